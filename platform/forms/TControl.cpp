@@ -1,0 +1,46 @@
+#include "TControl.h"
+
+#include <QWidget>
+
+#include "TWinControl.h"
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (FParent != nullptr) FParent->RemoveControl(this);
+    delete FWidget;
+}
+
+void TControl::SetWidget(QWidget* widget) {
+    FWidget = widget;
+    FWidget->hide();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == FParent) return;
+    if (FParent != nullptr) FParent->RemoveControl(this);
+    FParent = parent;
+    if (FWidget != nullptr) {
+        FWidget->setParent(parent != nullptr ? parent->ClientWidget() : nullptr);
+        UpdateWidgetGeometry();
+        FWidget->setVisible(FVisible && parent != nullptr);
+    }
+    if (FParent != nullptr) FParent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    FLeft = left;
+    FTop = top;
+    FWidth = width < 0 ? 0 : width;
+    FHeight = height < 0 ? 0 : height;
+    UpdateWidgetGeometry();
+}
+
+void TControl::UpdateWidgetGeometry() {
+    if (FWidget != nullptr) FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
+}
+
+void TControl::SetVisible(bool visible) {
+    FVisible = visible;
+    if (FWidget != nullptr && FParent != nullptr) FWidget->setVisible(visible);
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+
+#include "TColor.h"
+#include "TNotifyEvent.h"
+#include "TWinControl.h"
+
+class TFormWindow;
+
+// The face colour of buttons and dialogs, as the window system shows it.
+inline constexpr TColor clBtnFace = RGB(240, 240, 240);
+
+struct TFont {
+    std::string Name = "Tahoma";
+    int Height = -10;  // negative: the character height in pixels
+};
+
+// A top-level window. Width and Height are its outer size, frame and title
+// bar included, as far as the window manager reports its frame. Its
+// controls sit on a client that never moves or grows; where the window is
+// smaller than they need, scroll bars come up.
+//
+// OnCreate fires once the whole construction, design loading included, is
+// done; OnDestroy fires as the form is freed, after it is hidden and before
+// its controls go. An error in either is reported and the form goes on.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& caption);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& font);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    void SetBounds(int left, int top, int width, int height) override;
+
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    void Show();
+    void Hide();
+    // Asks the window to close; closing the main form ends the application.
+    void Close();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+    // Called by the view when the window has closed.
+    void WindowClosed();
+
+    QWidget* ClientWidget() const override;
+
+protected:
+    void UpdateWidgetGeometry() override;
+
+private:
+    TFormWindow* FWindow;
+    std::string FCaption;
+    TFont FFont;
+    TColor FColor;
+};

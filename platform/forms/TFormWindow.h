@@ -1,0 +1,27 @@
+#pragma once
+// The view of a TForm; private to platform/forms.
+#include <QScrollArea>
+#include <QWidget>
+
+class TForm;
+
+// A top-level window whose controls sit on a client of fixed size inside a
+// scroll area: resizing the window moves and grows nothing, and a window
+// smaller than its controls need shows scroll bars.
+class TFormWindow : public QWidget {
+public:
+    explicit TFormWindow(TForm& form);
+
+    QWidget* Client() const { return FClient; }
+    QScrollArea* ScrollArea() const { return FScrollArea; }
+    // Keeps the client large enough for every control placed on it.
+    void UpdateClientExtent();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm& FForm;
+    QScrollArea* FScrollArea;
+    QWidget* FClient;
+};

@@ -1,0 +1,46 @@
+#include "TImage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+// Paints the bitmap as it is: its pixel words are wrapped, not copied or
+// converted, and drawn unscaled at the top-left corner. At a device-pixel
+// ratio above 1 Qt scales the logical pixels without smoothing, so cells
+// stay crisp squares.
+class TImageView : public QWidget {
+public:
+    explicit TImageView(const TImage& image) : FImage(image) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const TBitmap* bitmap = FImage.Bitmap();
+        if (bitmap == nullptr || bitmap->Width() == 0 || bitmap->Height() == 0) return;
+        const QImage wrapped(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
+                             static_cast<qsizetype>(bitmap->Width()) * 4, QImage::Format_RGB32);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QPoint(0, 0), wrapped);
+    }
+
+private:
+    const TImage& FImage;
+};
+
+}  // namespace
+
+TImage::TImage(TComponent* owner) : TControl(owner) { SetWidget(new TImageView(*this)); }
+
+TImage::~TImage() = default;
+
+TCanvas& TImage::Canvas() {
+    if (!FBitmap) {
+        FBitmap = std::make_unique<TBitmap>(Width(), Height());
+        FBitmap->Canvas().OnChange = [this] { Widget()->update(); };
+    }
+    return FBitmap->Canvas();
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "TComponent.h"
+#include "TNotifyEvent.h"
+
+class QTimer;
+
+// Fires OnTimer every Interval milliseconds while enabled and armed. It is
+// armed as soon as it is enabled with a handler and a positive interval
+// (after design loading, when it is loaded from a design). Enabling an
+// enabled timer does nothing, so the rhythm of a running timer never shifts;
+// enabling a disabled one starts a new interval. Ticks that fall due while
+// the event loop is busy collapse into one.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+
+    int Interval() const { return FInterval; }
+    void SetInterval(int interval);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+    TNotifyEvent OnTimer() const { return FOnTimer; }
+    void SetOnTimer(TNotifyEvent handler);
+
+    // True while the window system delivers ticks.
+    bool Armed() const;
+
+    // Arms the timer once the design is loaded.
+    void Loaded() override;
+
+private:
+    void UpdateTimer();
+
+    std::unique_ptr<QTimer> FTimer;
+    int FInterval = 1000;
+    bool FEnabled = true;
+    TNotifyEvent FOnTimer;
+};

@@ -1,0 +1,51 @@
+#include "TWinControl.h"
+
+#include <QWidget>
+#include <algorithm>
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    // The children's views live inside this one's: they go first, while
+    // their parent view still exists.
+    while (!FControls.empty()) TObject::Free(FControls.back());
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    FControls.push_back(control);
+    UpdateTabChain();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+}
+
+void TWinControl::SetTabOrder(int order) {
+    FTabOrder = order;
+    if (auto* parent = Parent()) parent->UpdateTabChain();
+}
+
+void TWinControl::SetTabStop(bool stop) {
+    FTabStop = stop;
+    ApplyFocusPolicy();
+}
+
+void TWinControl::ApplyFocusPolicy() {
+    if (Widget() != nullptr) Widget()->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool TWinControl::Focused() const { return Widget() != nullptr && Widget()->hasFocus(); }
+
+void TWinControl::SetFocus() {
+    if (Widget() != nullptr) Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::UpdateTabChain() {
+    std::vector<TWinControl*> chain;
+    for (TControl* control : FControls)
+        if (auto* win = dynamic_cast<TWinControl*>(control); win != nullptr && win->FTabStop && win->Widget())
+            chain.push_back(win);
+    std::stable_sort(chain.begin(), chain.end(),
+                     [](const TWinControl* a, const TWinControl* b) { return a->FTabOrder < b->FTabOrder; });
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1]->Widget(), chain[i]->Widget());
+}

@@ -1,0 +1,58 @@
+#include "FloatMath.h"
+
+namespace rtl {
+
+void RaiseInvalidOp() { throw EInvalidOp(); }
+void RaiseZeroDivide() { throw EZeroDivide(); }
+void RaiseOverflow() { throw EOverflow(); }
+
+std::int64_t Round(Extended value) {
+    if (std::isnan(value)) RaiseInvalidOp();
+    // Below 2^63 in magnitude, value - floor(value) is exact in the 64-bit
+    // significand, so the tie test is exact; at or beyond it every value is
+    // whole already and only the range test remains.
+    Extended rounded = std::floor(value);
+    const Extended fraction = value - rounded;
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(rounded, 2.0L) != 0)) rounded += 1;
+    constexpr Extended limit = 9223372036854775808.0L;  // 2^63
+    if (!(rounded >= -limit && rounded < limit)) RaiseInvalidOp();
+    return static_cast<std::int64_t>(rounded);
+}
+
+Extended Ln(Extended value) {
+    if (value == 0) RaiseZeroDivide();
+    if (std::isnan(value) || value < 0) RaiseInvalidOp();
+    return std::log(value);
+}
+
+Extended Exp(Extended value) {
+    const Extended result = std::exp(value);
+    if (std::isinf(result) && std::isfinite(value)) RaiseOverflow();
+    return result;
+}
+
+namespace {
+
+Extended IntegerPower(Extended base, std::int32_t n) {
+    Extended result = 1;
+    Extended running = base;
+    std::uint32_t bits = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    while (bits != 0) {
+        if ((bits & 1u) != 0) result = Mul(result, running);
+        bits >>= 1;
+        if (bits != 0) running = Mul(running, running);
+    }
+    return n < 0 ? Div(1, result) : result;
+}
+
+}  // namespace
+
+Extended Power(Extended base, Extended exponent) {
+    if (exponent == 0) return 1;
+    if (base == 0 && exponent > 0) return 0;
+    if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0L)
+        return IntegerPower(base, static_cast<std::int32_t>(exponent));
+    return Exp(Mul(exponent, Ln(base)));
+}
+
+}  // namespace rtl

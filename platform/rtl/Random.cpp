@@ -1,0 +1,40 @@
+#include "Random.h"
+
+#include <ctime>
+
+namespace rtl {
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
+constexpr std::uint64_t kIncrement = 1442695040888963407ULL;  // odd: full period
+
+std::uint64_t state = 0;
+
+std::uint32_t Next32() {
+    const std::uint64_t old = state;
+    state = old * kMultiplier + kIncrement;
+    const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const auto rotation = static_cast<std::uint32_t>(old >> 59u);
+    return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
+}
+
+}  // namespace
+
+void SetRandSeed(std::uint32_t seed) {
+    state = 0;
+    Next32();
+    state += seed;
+    Next32();
+}
+
+void Randomize() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
+    SetRandSeed(static_cast<std::uint32_t>(nanoseconds));
+}
+
+double Random() { return static_cast<double>(Next32()) * 0x1p-32; }
+
+}  // namespace rtl

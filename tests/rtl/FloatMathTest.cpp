@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "FloatMath.h"
+
+using rtl::Extended;
+
+namespace {
+
+enum class Fault { None, InvalidOp, ZeroDivide, Overflow };
+
+// Runs an operation and tells which of the floating-point kinds it raised.
+Fault FaultOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const EInvalidOp&) {
+        return Fault::InvalidOp;
+    } catch (const EZeroDivide&) {
+        return Fault::ZeroDivide;
+    } catch (const EOverflow&) {
+        return Fault::Overflow;
+    }
+    return Fault::None;
+}
+
+constexpr Extended kExtendedMax = LDBL_MAX;
+constexpr Extended kTwo63 = 9223372036854775808.0L;
+
+}  // namespace
+
+TEST(Round, TiesGoToTheEvenNeighbour) {
+    const struct {
+        Extended value;
+        std::int64_t expected;
+    } cases[] = {
+        {20.5L, 20},   {21.5L, 22},   {127.5L, 128}, {0.5L, 0},     {1.5L, 2},     {-0.5L, 0},
+        {-1.5L, -2},   {-2.5L, -2},   {2.4999L, 2},  {2.5001L, 3},  {-2.5001L, -3}, {0.49999999999999999L, 0},
+        {255.0L, 255}, {4503599627370497.5L, 4503599627370498},
+        {kTwo63 - 1, std::numeric_limits<std::int64_t>::max()},
+        {-kTwo63, std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(c.value));
+        EXPECT_EQ(rtl::Round(c.value), c.expected);
+    }
+}
+
+TEST(Round, OutsideTheInt64RangeIsAnInvalidOperation) {
+    for (Extended value : {kTwo63, kTwo63 - 0.5L, -kTwo63 - 1, kExtendedMax, -kExtendedMax,
+                           std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity()}) {
+        SCOPED_TRACE(static_cast<double>(value));
+        EXPECT_EQ(FaultOf([&] { rtl::Round(value); }), Fault::InvalidOp);
+    }
+}
+
+TEST(CheckedArithmetic, RaisesEachFaultAtItsOperation) {
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void()> operation;
+        Fault expected;
+    } cases[] = {
+        {"0 / 0", [] { rtl::Div(0, 0); }, Fault::InvalidOp},
+        {"1 / 0", [] { rtl::Div(1, 0); }, Fault::ZeroDivide},
+        {"-1 / 0", [] { rtl::Div(-1, 0); }, Fault::ZeroDivide},
+        {"1 / -0", [] { rtl::Div(1, -0.0L); }, Fault::ZeroDivide},
+        {"max / tiny", [] { rtl::Div(kExtendedMax, 0.5L); }, Fault::Overflow},
+        {"max * 2", [] { rtl::Mul(kExtendedMax, 2); }, Fault::Overflow},
+        {"max + max", [] { rtl::Add(kExtendedMax, kExtendedMax); }, Fault::Overflow},
+        {"tiny * tiny underflows silently", [] { rtl::Mul(LDBL_MIN, LDBL_MIN); }, Fault::None},
+        {"1 / 3 is inexact, silently", [] { rtl::Div(1, 3); }, Fault::None},
+        {"NaN > 1", [nan] { rtl::Greater(nan, 1); }, Fault::InvalidOp},
+        {"1 > NaN", [nan] { rtl::Greater(1, nan); }, Fault::InvalidOp},
+        {"ln 0", [] { rtl::Ln(0); }, Fault::ZeroDivide},
+        {"ln -1", [] { rtl::Ln(-1); }, Fault::InvalidOp},
+        {"exp 20000", [] { rtl::Exp(20000); }, Fault::Overflow},
+        {"exp -20000 underflows silently", [] { rtl::Exp(-20000); }, Fault::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FaultOf(c.operation), c.expected);
+    }
+}
+
+TEST(StoreDouble, OverflowsExactlyWhenTheRoundedValueWouldBeInfinite) {
+    const Extended max = DBL_MAX;
+    // Half an ulp of DBL_MAX above it rounds to infinity (ties to even goes up
+    // to 2^1024); just below that it still rounds down to DBL_MAX.
+    const Extended halfUlp = std::ldexp(1.0L, 1023 - 53);
+    EXPECT_EQ(rtl::StoreDouble(max), DBL_MAX);
+    EXPECT_EQ(rtl::StoreDouble(max + halfUlp - std::ldexp(1.0L, 1023 - 63)), DBL_MAX);
+    EXPECT_EQ(FaultOf([&] { rtl::StoreDouble(max + halfUlp); }), Fault::Overflow);
+    EXPECT_EQ(FaultOf([&] { rtl::StoreDouble(-max - halfUlp); }), Fault::Overflow);
+    EXPECT_EQ(FaultOf([] { rtl::StoreDouble(1e400L); }), Fault::Overflow);
+    // Below the smallest normal double: a denormal, silently.
+    EXPECT_EQ(rtl::StoreDouble(std::ldexp(1.0L, -1070)), std::ldexp(1.0, -1070));
+    EXPECT_EQ(rtl::StoreDouble(std::ldexp(1.0L, -1200)), 0.0);
+}
+
+TEST(StoreDouble, RoundsTheExtendedValueOnceToNearestEven) {
+    // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: it goes to the even 1.
+    EXPECT_EQ(rtl::StoreDouble(1.0L + std::ldexp(1.0L, -53)), 1.0);
+    EXPECT_EQ(rtl::StoreDouble(1.0L + std::ldexp(1.0L, -53) + std::ldexp(1.0L, -63)), 1.0 + std::ldexp(1.0, -52));
+}
+
+TEST(Power, FollowsItsRulesInOrder) {
+    const struct {
+        const char* name;
+        Extended base, exponent, expected;
+    } cases[] = {
+        {"p = 0 gives 1 for b = 0", 0, 0, 1},
+        {"p = 0 gives 1 for b = 5", 5, 0, 1},
+        {"b = 0, p > 0 gives 0", 0, 1.9L, 0},
+        {"b = 0, whole p > 0 gives 0", 0, 3, 0},
+        {"whole p squares", 3, 5, 243},
+        {"whole p = 1", 0.7L, 1, 0.7L},
+        {"negative whole p", 2, -3, 0.125L},
+        {"whole p as 2.0", 1.5L, 2.0L, 2.25L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rtl::Power(c.base, c.exponent), c.expected);
+    }
+}
+
+TEST(Power, IntegerPowerMultipliesFromTheLowestBitInExtended) {
+    // b^13 = b * b^4 * b^8, each factor squared in extended precision.
+    const Extended b = 1.0000001L;
+    Extended running = b, result = 1;
+    for (unsigned bits = 13; bits != 0; bits >>= 1) {
+        if (bits & 1) result *= running;
+        if (bits >> 1) running *= running;
+    }
+    EXPECT_EQ(rtl::Power(b, 13), result);
+    EXPECT_EQ(rtl::Power(b, -13), 1 / result);
+}
+
+TEST(Power, FractionalOrHugeExponentsUseExpOfLn) {
+    for (const auto& [b, p] : {std::pair<Extended, Extended>{0.7L, 1.9L}, {3.0L, -0.5L}, {2.0L, 4294967296.0L * 0 + 2147483648.0L},
+                               {1.0000001L, 1e10L}, {5.0L, 1e-3L}}) {
+        SCOPED_TRACE(static_cast<double>(p));
+        if (std::isinf(std::exp(p * std::log(b)))) {
+            EXPECT_EQ(FaultOf([&] { rtl::Power(b, p); }), Fault::Overflow);
+        } else {
+            EXPECT_EQ(rtl::Power(b, p), std::exp(p * std::log(b)));
+        }
+    }
+}
+
+TEST(Power, FaultsAtTheStepThatCausesThem) {
+    const struct {
+        const char* name;
+        Extended base, exponent;
+        Fault expected;
+    } cases[] = {
+        {"0 to a negative whole power: 1 / 0", 0, -2, Fault::ZeroDivide},
+        {"0 to a negative fraction: ln 0", 0, -1.5L, Fault::ZeroDivide},
+        {"integer power beyond the extended range", 10, 5000, Fault::Overflow},
+        {"exp beyond the extended range", 10, 5000.5L, Fault::Overflow},
+        {"tiny to a negative whole power underflows, then 1 / 0", 1e-10L, -1000000, Fault::ZeroDivide},
+        {"a result above the largest double is fine in extended", 10, 400, Fault::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FaultOf([&] { rtl::Power(c.base, c.exponent); }), c.expected);
+    }
+}

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "Random.h"
+
+TEST(Random, EveryValueIsAWholeNumberOf2ToTheMinus32InZeroToOne) {
+    rtl::SetRandSeed(12345);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = rtl::Random();
+        ASSERT_GE(value, 0.0);
+        ASSERT_LT(value, 1.0);
+        const double k = std::ldexp(value, 32);
+        ASSERT_EQ(k, std::floor(k)) << value;
+    }
+}
+
+TEST(Random, IsUniformOverSixteenBins) {
+    rtl::SetRandSeed(7);
+    int bins[16] = {};
+    constexpr int draws = 160000;
+    for (int i = 0; i < draws; ++i) ++bins[static_cast<int>(rtl::Random() * 16)];
+    double chiSquare = 0;
+    for (int count : bins) chiSquare += (count - draws / 16.0) * (count - draws / 16.0) / (draws / 16.0);
+    EXPECT_LT(chiSquare, 37.7);  // the 0.1 % point of chi-square with 15 degrees of freedom
+}
+
+TEST(Random, TheSameSeedRepeatsAndRandomizeStartsAnew) {
+    rtl::SetRandSeed(99);
+    const double first = rtl::Random();
+    rtl::SetRandSeed(99);
+    EXPECT_EQ(rtl::Random(), first);
+
+    std::set<double> starts;
+    for (int i = 0; i < 5; ++i) {
+        rtl::Randomize();
+        starts.insert(rtl::Random());
+    }
+    EXPECT_GT(starts.size(), 1u);
+}

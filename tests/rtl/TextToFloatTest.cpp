@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "FormatSettings.h"
+#include "TextToFloat.h"
+
+using rtl::Extended;
+
+namespace {
+
+struct Accepted {
+    const char* text;
+    const char* separator;
+    Extended value;
+};
+
+struct Rejected {
+    std::string text;
+    const char* separator;
+};
+
+}  // namespace
+
+TEST(TextToFloat, AcceptsTheGrammar) {
+    const Accepted cases[] = {
+        {"1,9", ",", 1.9L},
+        {"  1,9  ", ",", 1.9L},
+        {"2E1", ",", 20},
+        {"2e", ",", 2},
+        {"2e+", ",", 2},
+        {"2e-1", ",", 0.2L},
+        {"+,5", ",", 0.5L},
+        {",", ",", 0},
+        {"-,", ",", 0},
+        {"5,", ",", 5},
+        {"-3", ",", -3},
+        {"007", ",", 7},
+        {"1.9", ".", 1.9L},
+        {"1E499", ".", 1e499L},
+        {"1E500", ".", 1e500L},
+        {"1E-500", ".", 1e-500L},
+        {"1E0000000000003", ".", 1000},
+        {"0,1E-4999", ",", 0},  // 4, 49, 499, 4999 is read; 1E-5000 underflows to 0, no overflow
+        {"٫5", "٫", 0.5L},  // a separator of more than one byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' with '" + c.separator + "'");
+        const auto value = rtl::TextToFloat(c.text, c.separator);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, c.value);
+    }
+}
+
+TEST(TextToFloat, RejectsWhatTheGrammarDoesNotHold) {
+    const Rejected cases[] = {
+        {"", ","},
+        {"   ", ","},
+        {"+", ","},
+        {"-", ","},
+        {"E5", ","},
+        {"1.9", ","},
+        {"1,9", "."},
+        {"\t1,9", ","},
+        {"1,9\t", ","},
+        {"1.000,5", ","},
+        {"1,000,5", ","},
+        {"1 9", ","},
+        {"abc", ","},
+        {"1,9x", ","},
+        {"0x10", "."},
+        {"inf", "."},
+        {"nan", "."},
+        {"1E50000", "."},  // the digit after 5000 is one too many
+        {"1E5000", "."},   // read, but 1E5000 overflows the extended range
+        {"1E4999", "."},   // 4, 49, 499, 4999: read, and overflows
+        {"1E++5", "."},
+        {"1e5.5", "."},
+        {"--1", "."},
+        {std::string(5000, '9'), "."},  // overflows the extended range
+        {std::string("1\0" "2", 3), "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + "' with '" + c.separator + "'");
+        EXPECT_FALSE(rtl::TextToFloat(c.text, c.separator).has_value());
+    }
+}
+
+TEST(TextToFloat, FormsTheValueInExtendedPrecisionCorrectlyRounded) {
+    // 0.1 in extended differs from the double 0.1.
+    EXPECT_EQ(*rtl::TextToFloat("0,1", ","), 0.1L);
+    EXPECT_NE(*rtl::TextToFloat("0,1", ","), static_cast<Extended>(0.1));
+    const std::string longText = "0," + std::string(3000, '3');
+    EXPECT_EQ(*rtl::TextToFloat(longText, ","), 1.0L / 3.0L);
+    EXPECT_EQ(*rtl::TextToFloat("1189731495357231765E4913", "."), 1.189731495357231765e4931L);
+}
+
+TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
+    EXPECT_EQ(*rtl::TextToFloat("1.5", "."), 1.5L);
+    EXPECT_FALSE(rtl::TextToFloat("1,5", ".").has_value());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
+    rtl::FormatSettings().DecimalSeparator = ",";
+    EXPECT_EQ(rtl::StrToFloat(" 1,25 "), 1.25L);
+    for (const std::string text : {"abc", "", " 1.9 ", "1.000,5"}) {
+        SCOPED_TRACE(text);
+        try {
+            rtl::StrToFloat(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "'" + text + "' ist kein gültiger Gleitkommawert");
+            EXPECT_STREQ(error.ClassName(), "EConvertError");
+        }
+    }
+}
