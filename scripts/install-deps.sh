@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ clang cmake make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick x11-utils
   fonts-dejavu-core

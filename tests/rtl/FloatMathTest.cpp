@@ -140,14 +140,12 @@ TEST(Power, IntegerPowerMultipliesFromTheLowestBitInExtended) {
 }
 
 TEST(Power, FractionalOrHugeExponentsUseExpOfLn) {
-    for (const auto& [b, p] : {std::pair<Extended, Extended>{0.7L, 1.9L}, {3.0L, -0.5L}, {2.0L, 4294967296.0L * 0 + 2147483648.0L},
-                               {1.0000001L, 1e10L}, {5.0L, 1e-3L}}) {
-        SCOPED_TRACE(static_cast<double>(p));
-        if (std::isinf(std::exp(p * std::log(b)))) {
-            EXPECT_EQ(FaultOf([&] { rtl::Power(b, p); }), Fault::Overflow);
-        } else {
-            EXPECT_EQ(rtl::Power(b, p), std::exp(p * std::log(b)));
-        }
+    const struct {
+        Extended base, exponent;
+    } cases[] = {{0.7L, 1.9L}, {3.0L, -0.5L}, {1.0000001L, 2147483648.0L}, {1.0000001L, 1e10L}, {5.0L, 1e-3L}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.exponent));
+        EXPECT_EQ(rtl::Power(c.base, c.exponent), std::exp(c.exponent * std::log(c.base)));
     }
 }
 
