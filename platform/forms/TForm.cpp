@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "QtConvert.h"
 #include "TApplication.h"
@@ -14,6 +15,7 @@ TFormWindow::TFormWindow(TForm& form) : FForm(form) {
     layout->setContentsMargins(0, 0, 0, 0);
     FScrollArea = new QScrollArea(this);
     FScrollArea->setFrameShape(QFrame::NoFrame);
+    FScrollArea->setFocusPolicy(Qt::NoFocus);
     FScrollArea->setWidgetResizable(true);
     FClient = new QWidget;
     FClient->setAutoFillBackground(true);
@@ -27,6 +29,29 @@ void TFormWindow::UpdateClientExtent() {
         if (const auto* widget = qobject_cast<const QWidget*>(child); widget != nullptr && !widget->isWindow())
             extent |= widget->geometry();
     FClient->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+}
+
+bool TFormWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::Expose:
+            FitToFrame();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void TFormWindow::FitToFrame() {
+    if (FFrameFitted || !isVisible() || windowHandle() == nullptr) return;
+    if (windowHandle()->frameMargins().isNull()) return;
+    FFrameFitted = true;
+    FForm.SetBounds(FForm.Left(), FForm.Top(), FForm.Width(), FForm.Height());
 }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {
@@ -91,6 +116,18 @@ int TForm::ClientHeight() const { return FWindow->ScrollArea()->viewport()->heig
 void TForm::Show() {
     FWindow->UpdateClientExtent();
     FWindow->show();
+    if (FWindow->focusWidget() == nullptr) SelectFirst();
+}
+
+void TForm::SelectFirst() {
+    TWinControl* first = nullptr;
+    for (int i = 0; i < ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(Controls(i));
+        if (control != nullptr && control->TabStop() && control->Visible() &&
+            (first == nullptr || control->TabOrder() < first->TabOrder()))
+            first = control;
+    }
+    if (first != nullptr) first->SetFocus();
 }
 
 void TForm::Hide() { FWindow->hide(); }

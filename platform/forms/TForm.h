@@ -42,6 +42,8 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
+    // Shows the window; the focus goes to the first control in the tab order
+    // that takes it.
     void Show();
     void Hide();
     // Asks the window to close; closing the main form ends the application.
@@ -56,6 +58,7 @@ public:
     QWidget* ClientWidget() const override;
 
 protected:
+    void SelectFirst();
     void UpdateWidgetGeometry() override;
 
 private:

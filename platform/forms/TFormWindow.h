@@ -19,9 +19,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Once the window manager has framed the window, sizes it so that the
+    // outer size, frame included, is the form's designed size.
+    void FitToFrame();
+
     TForm& FForm;
+    bool FFrameFitted = false;
     QScrollArea* FScrollArea;
     QWidget* FClient;
 };
