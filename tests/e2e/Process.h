@@ -1,0 +1,114 @@
+#pragma once
+// Child processes for the end-to-end tests: started with posix_spawn, with
+// extra environment variables, and ended on request.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class Process {
+public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
+            const std::string& outputFile = "/dev/null") {
+        std::vector<std::string> environment(extraEnvironment);
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            bool overridden = false;
+            for (const auto& extra : extraEnvironment) overridden |= extra.substr(0, extra.find('=')) == name;
+            if (!overridden) environment.push_back(entry);
+        }
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&FPid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    Process(Process&& other) noexcept : FPid(other.FPid), FStatus(other.FStatus) { other.FPid = -1; }
+    Process& operator=(Process&& other) noexcept {
+        std::swap(FPid, other.FPid);
+        std::swap(FStatus, other.FStatus);
+        return *this;
+    }
+    ~Process() { Kill(); }
+
+    bool Started() const { return FPid > 0; }
+    pid_t Pid() const { return FPid; }
+
+    // The exit status once the process has ended, or nothing while it runs.
+    std::optional<int> Poll() {
+        if (FStatus) return FStatus;
+        if (FPid <= 0) return std::nullopt;
+        int status = 0;
+        if (waitpid(FPid, &status, WNOHANG) == FPid) FStatus = status;
+        return FStatus;
+    }
+
+    // Waits for the end, up to the deadline; the raw wait status.
+    std::optional<int> Wait(std::chrono::milliseconds deadline) {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (!Poll() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FStatus;
+    }
+
+    void Signal(int signal) {
+        if (FPid > 0 && !Poll()) kill(FPid, signal);
+    }
+
+    void Kill() {
+        if (FPid <= 0 || Poll()) return;
+        kill(FPid, SIGTERM);
+        if (!Wait(std::chrono::seconds(3))) {
+            kill(FPid, SIGKILL);
+            Wait(std::chrono::seconds(3));
+        }
+    }
+
+private:
+    pid_t FPid = -1;
+    std::optional<int> FStatus;
+};
+
+// Runs a command to its end and returns what it printed on standard output.
+inline std::string Capture(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Polls a condition until it holds or the deadline passes.
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds deadline,
+             std::chrono::milliseconds pause = std::chrono::milliseconds(50)) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}

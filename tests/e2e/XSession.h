@@ -1,0 +1,108 @@
+#pragma once
+// A virtual X display with a window manager, and the real program on it,
+// driven by xdotool and read by screenshots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "Process.h"
+
+class XSession {
+public:
+    // Starts Xvfb on the first free display from :87 and openbox on it.
+    XSession() {
+        for (int n = 87; n < 120 && !FServer.Started(); ++n) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            FDisplay = ":" + std::to_string(n);
+            Process server({"Xvfb", FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+            if (WaitFor([&] { return Run("xdpyinfo >/dev/null 2>&1 && echo up") == "up\n" || server.Poll(); },
+                        std::chrono::seconds(10)) &&
+                !server.Poll())
+                FServer = std::move(server);
+        }
+        if (!FServer.Started()) return;
+        FWindowManager = Process({"openbox"}, {"DISPLAY=" + FDisplay});
+        WaitFor([&] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+                std::chrono::seconds(10));
+    }
+
+    bool Ready() const { return FServer.Started(); }
+    const std::string& Display() const { return FDisplay; }
+
+    // Runs a shell command with this display; what it printed.
+    std::string Run(const std::string& command) const { return Capture("DISPLAY=" + FDisplay + " " + command); }
+
+    QImage Screenshot() const {
+        const std::string file = "/tmp/growth-e2e" + FDisplay.substr(1) + ".png";
+        Run("import -window root " + file);
+        return QImage(QString::fromStdString(file));
+    }
+
+private:
+    std::string FDisplay;
+    Process FServer;
+    Process FWindowManager;
+};
+
+// The program's window on a session: found by its caption.
+class ProgramWindow {
+public:
+    ProgramWindow(const XSession& session, const std::string& binary, const std::vector<std::string>& environment,
+                  const std::string& output = "/dev/null")
+        : FSession(session) {
+        std::vector<std::string> env(environment);
+        env.push_back("DISPLAY=" + session.Display());
+        FProcess = Process({binary}, env, output);
+        WaitFor(
+            [&] {
+                const std::string id = session.Run("xdotool search --onlyvisible --name '^growth with increasing returns$'");
+                FWindow = id.substr(0, id.find('\n'));
+                return !FWindow.empty() || FProcess.Poll();
+            },
+            std::chrono::seconds(10));
+    }
+
+    bool Found() const { return !FWindow.empty(); }
+    Process& ProcessOf() { return FProcess; }
+    const std::string& Id() const { return FWindow; }
+
+    // The client area on the screen. (xwininfo, not xdotool: xdotool counts
+    // the frame of a reparenting window manager twice.)
+    QRect ClientRect() const {
+        std::istringstream info(FSession.Run("xwininfo -id " + FWindow));
+        int x = 0, y = 0, w = 0, h = 0;
+        for (std::string line; std::getline(info, line);) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string key = line.substr(0, colon);
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (key == "  Absolute upper-left X") x = value;
+            else if (key == "  Absolute upper-left Y") y = value;
+            else if (key == "  Width") w = value;
+            else if (key == "  Height") h = value;
+        }
+        return {x, y, w, h};
+    }
+
+    // Clicks at a point of the client area.
+    void Click(int x, int y) const {
+        const QRect client = ClientRect();
+        FSession.Run("xdotool mousemove --sync " + std::to_string(client.x() + x) + " " + std::to_string(client.y() + y) +
+                     " click 1");
+    }
+
+    void Type(const std::string& text) const { FSession.Run("xdotool type --delay 20 '" + text + "'"); }
+
+    // A part of the client area as it is on the screen now.
+    QImage Grab(const QRect& area) const { return FSession.Screenshot().copy(area.translated(ClientRect().topLeft())); }
+
+private:
+    const XSession& FSession;
+    Process FProcess;
+    std::string FWindow;
+};
