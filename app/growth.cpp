@@ -1,11 +1,18 @@
+// The entry point: the application object, the main window, the event loop,
+// and the end of the program with its exit code.
 #include <cstdio>
 #include <string>
 
 #include "CellForm.h"
 #include "DisplayProbe.h"
+#include "FloatingPointSettings.h"
+#include "FormatSettings.h"
 #include "TApplication.h"
 
 int main(int /*argc*/, char** argv) {
+    // The program takes no command line; only its name goes to the toolkit.
+    rtl::InitFloatingPoint();
+    rtl::FormatSettings();
     if (std::string reason; !DisplayReachable(reason)) {
         std::fprintf(stderr,
                      "growth: no display could be reached (%s); start it on a desktop, or under a virtual "
@@ -15,7 +22,15 @@ int main(int /*argc*/, char** argv) {
     }
     TApplication application(argv[0]);
     Application->Initialize();
-    Application->CreateForm(Form1);
+    try {
+        Application->CreateForm(Form1);
+    } catch (...) {
+        // An error outside FormCreate while the window is built: no catch
+        // point takes it. Report it, tear down, and end with exit code 1.
+        Form1 = nullptr;
+        Application->ShowFatalException();
+        return 1;
+    }
     Application->Run();
     return 0;
 }

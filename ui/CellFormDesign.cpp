@@ -7,6 +7,7 @@ const TFormDesign<TForm1>& TForm1::Design() {
     static const TFormDesign<TForm1> form1{
         .Properties =
             {
+                .Name = "Form1",
                 .Caption = "growth with increasing returns",
                 .Bounds = {.Left = 0, .Top = 0, .Width = 609, .Height = 457},
                 .Font = {.Name = "Tahoma", .Height = -10},

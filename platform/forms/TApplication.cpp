@@ -1,24 +1,106 @@
 #include "TApplication.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
-#include <cstdio>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <new>
+#include <signal.h>
+#include <sys/socket.h>
+#include <typeinfo>
+#include <unistd.h>
 
+#include "ApplicationTitle.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
+#include "QtConvert.h"
 #include "TForm.h"
 
 TApplication* Application = nullptr;
 
 namespace {
+
 // Qt keeps references to argc and argv for the whole run.
 int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
+
+// The last catch point: anything that escapes the dispatch of an event is
+// reported here, and the loop goes on.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ReportCurrentException(Application);
+            return false;
+        }
+    }
+};
+
+// The signals that end the program arrive as bytes on a socket, so that the
+// event loop handles them; the signal handler only writes.
+int signalSocket[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = write(signalSocket[1], &byte, 1);
+    errno = savedErrno;
+}
+
+// What an error is, for the reports: our kinds as they are, the C++
+// library's mapped onto them.
+struct ErrorFacts {
+    std::string className;
+    std::string message;
+    void* address = nullptr;
+};
+
+std::string Demangled(const char* name) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && demangled != nullptr ? demangled : name;
+    std::free(demangled);
+    return result;
+}
+
+ErrorFacts FactsOfCurrentException() {
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return {error.ClassName(), error.Message(), error.ExceptAddress()};
+    } catch (const std::bad_alloc&) {
+        const EOutOfMemory outOfMemory;
+        return {outOfMemory.ClassName(), outOfMemory.Message(), nullptr};
+    } catch (const std::exception& error) {
+        return {Demangled(typeid(error).name()), error.what(), nullptr};
+    } catch (...) {
+        return {"Exception", "", nullptr};
+    }
+}
+
 }  // namespace
 
 TApplication::TApplication(const char* programName) : TComponent(nullptr) {
+    FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());
     qtArgv[0] = const_cast<char*>(programName);
-    if (QApplication::instance() == nullptr) FQApplication = std::make_unique<QApplication>(qtArgc, qtArgv);
+    if (QApplication::instance() == nullptr) FQApplication = std::make_unique<TQtApplication>(qtArgc, qtArgv);
+    // The application's name on the desktop (X11's WM_CLASS); the display
+    // name stays unset, since Qt would add it to every window's caption.
+    QApplication::setApplicationName(ToQString(FTitle));
+    if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
+    InstallSignalHandlers();
 }
 
 TApplication::~TApplication() {
@@ -26,25 +108,38 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
+void TApplication::InstallSignalHandlers() {
+    if (signalSocket[0] >= 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0) return;
+    auto* notifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, QApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] {
+        char bytes[16];
+        while (read(signalSocket[0], bytes, sizeof bytes) > 0) {
+        }
+        Terminate();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    // The desktop session's end: nothing to save, the window may close.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) {});
+}
+
 void TApplication::AddForm(TForm* form) {
     if (FMainForm == nullptr) FMainForm = form;
 }
 
 void TApplication::Run() {
-    if (FMainForm != nullptr) FMainForm->Show();
-    while (!FTerminated) {
-        try {
-            QApplication::exec();
-            if (FMainForm == nullptr || !FMainForm->Widget()->isVisible()) FTerminated = true;
-        } catch (...) {
-            HandleException(this);
-        }
-    }
+    if (FMainForm == nullptr) return;
+    FMainForm->Show();
+    if (!FTerminated) QApplication::exec();
 }
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QApplication::quit();
+    QApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
@@ -52,13 +147,39 @@ void TApplication::ProcessMessages() { QApplication::processEvents(); }
 void TApplication::HandleException(TObject* /*sender*/) {
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        ShowException(EOutOfMemory());
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
-        std::fprintf(stderr, "%s: unknown error\n", FTitle.c_str());
+        ShowException(Exception(""));
     }
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", FTitle.c_str(), error.what());
+    MessageBox(rtl::ReportText(error.what()), FTitle, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    QWidget* owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive.data();
+    QMessageBox box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+                    ToQString(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    ++FReportsOpen;
+    box.exec();
+    --FReportsOpen;
+    if (previouslyActive != nullptr && (flags & MB_TASKMODAL) == 0) previouslyActive->activateWindow();
+    return IDOK;
+}
+
+void TApplication::ShowFatalException() {
+    const ErrorFacts facts = FactsOfCurrentException();
+    std::uintptr_t relative = 0;
+    if (Dl_info info{}; facts.address != nullptr && dladdr(facts.address, &info) != 0 && info.dli_fbase != nullptr)
+        relative = reinterpret_cast<std::uintptr_t>(facts.address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    const std::string module(rtl::FileNameOf(rtl::ExecutablePath()));
+    MessageBox(rtl::FatalReportText(facts.className, module, relative, facts.message), "Anwendungsfehler",
+               MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }

@@ -8,25 +8,37 @@
 class QApplication;
 class TForm;
 
+// Message box flags, as far as the program uses them.
+inline constexpr int MB_OK = 0x0000;
+inline constexpr int MB_ICONERROR = 0x0010;
+inline constexpr int MB_TASKMODAL = 0x2000;
+inline constexpr int IDOK = 1;
+
 // The application object: the event loop, the main form, the error report.
+// Its title is derived from the executable's file name; it is the caption of
+// every error box and the application's name on the desktop.
 class TApplication : public TComponent {
 public:
-    // Starts the window system; the program's own arguments are not passed on.
+    // Starts the window system; of the command line only the program's name
+    // is passed on.
     explicit TApplication(const char* programName);
     ~TApplication() override;
 
     void Initialize() {}
 
     // Constructs a form owned by the application and stores it in reference
-    // before its OnCreate fires; the first form becomes the main form.
+    // before its OnCreate fires; the first form becomes the main form. When
+    // the construction fails, reference is null and the error goes on.
     template <class T>
     void CreateForm(T*& reference) {
+        reference = nullptr;
         reference = new T(this);
         AddForm(reference);
         reference->AfterConstruction();
     }
 
-    // Shows the main form and runs the event loop until the main form closes.
+    // Shows the main form and runs the event loop until it is terminated
+    // (the main form closes, or SIGTERM, SIGINT or SIGHUP arrives).
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
@@ -35,19 +47,31 @@ public:
 
     TForm* MainForm() const { return FMainForm; }
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string title) { FTitle = std::move(title); }
 
-    // Reports the exception being handled (call inside a catch block).
+    // Reports the exception being handled; call it inside a catch block.
     void HandleException(TObject* sender);
+    // Shows the error's message, with the report's period rule, under the title.
     void ShowException(const std::exception& error);
+    // A modal box with one OK button; with MB_ICONERROR the stop icon. It is
+    // owned by the program's active window, or by none with MB_TASKMODAL or
+    // when none is active, and disables every other window while open.
+    int MessageBox(const std::string& text, const std::string& caption, int flags);
+    // True while an error report is open.
+    bool Reporting() const { return FReportsOpen > 0; }
+
+    // The fatal report for the exception being handled, for an error that
+    // no catch point took: the box "Anwendungsfehler", owned by no window.
+    void ShowFatalException();
 
 private:
     void AddForm(TForm* form);
+    void InstallSignalHandlers();
 
     std::unique_ptr<QApplication> FQApplication;
     TForm* FMainForm = nullptr;
     std::string FTitle;
     bool FTerminated = false;
+    int FReportsOpen = 0;
 };
 
 // The one application object of the process, or null before it exists.

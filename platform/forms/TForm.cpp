@@ -9,6 +9,7 @@
 #include "QtConvert.h"
 #include "TApplication.h"
 #include "TFormWindow.h"
+#include "TestProbe.h"
 
 TFormWindow::TFormWindow(TForm& form) : FForm(form) {
     auto* layout = new QVBoxLayout(this);
@@ -55,8 +56,9 @@ void TFormWindow::FitToFrame() {
 }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    FForm.WindowClosed();
+    // The main form stays on screen until the loop has ended and the form
+    // is freed; any other form is hidden.
+    if (FForm.WindowClosed()) event->ignore(); else event->accept();
 }
 
 TForm::TForm(TComponent* owner) : TWinControl(owner), FColor(clBtnFace) {
@@ -72,6 +74,7 @@ void TForm::AfterConstruction() { DispatchEvent(OnCreate, this); }
 
 void TForm::BeforeDestruction() {
     Hide();
+    probe::Event("OnDestroy " + Name());
     DispatchEvent(OnDestroy, this);
 }
 
@@ -134,6 +137,8 @@ void TForm::Hide() { FWindow->hide(); }
 
 void TForm::Close() { FWindow->close(); }
 
-void TForm::WindowClosed() {
-    if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+bool TForm::WindowClosed() {
+    if (Application == nullptr || Application->MainForm() != this) return false;
+    Application->Terminate();
+    return true;
 }

@@ -52,8 +52,9 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
 
-    // Called by the view when the window has closed.
-    void WindowClosed();
+    // Called by the view when the user closes the window; true when that
+    // ends the application.
+    bool WindowClosed();
 
     QWidget* ClientWidget() const override;
 

@@ -31,6 +31,7 @@ TNotifyEvent Bind(Form& form, Handler<Form> handler) {
 
 template <class Form>
 struct FormProperties {
+    std::string Name;
     std::string Caption;
     TBounds Bounds;
     TFont Font;
@@ -163,6 +164,7 @@ template <class Form>
 void LoadDesign(Form& form, const TFormDesign<Form>& design) {
     form.SetLoading(true);
     const auto& p = design.Properties;
+    form.SetName(p.Name);
     form.SetCaption(p.Caption);
     form.SetFont(p.Font);
     form.SetColor(p.Color);

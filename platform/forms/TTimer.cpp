@@ -2,10 +2,19 @@
 
 #include <QTimer>
 
+#include "Exceptions.h"
+#include "TApplication.h"
+#include "TestProbe.h"
+
 TTimer::TTimer(TComponent* owner) : TComponent(owner), FTimer(std::make_unique<QTimer>()) {
     // The default coarse timer may fire up to 5 % early.
     FTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { DispatchEvent(FOnTimer, this); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] {
+        // While an error report is open, ticks run nothing: reports must not
+        // pile up above each other.
+        if (Application != nullptr && Application->Reporting()) return;
+        DispatchEvent(FOnTimer, this);
+    });
     if (owner == nullptr || !owner->Loading()) UpdateTimer();
 }
 
@@ -35,5 +44,9 @@ void TTimer::Loaded() { UpdateTimer(); }
 void TTimer::UpdateTimer() {
     if (Owner() != nullptr && Owner()->Loading()) return;
     FTimer->stop();
-    if (FInterval > 0 && FEnabled && FOnTimer) FTimer->start(FInterval);
+    if (FInterval > 0 && FEnabled && FOnTimer) {
+        if (!probe::TimersRefused()) FTimer->start(FInterval);
+        // The timer stays enabled but delivers no ticks.
+        if (!FTimer->isActive()) throw EOutOfResources(rtl::strings::SOutOfResources);
+    }
 }

@@ -11,7 +11,9 @@ class QTimer;
 // (after design loading, when it is loaded from a design). Enabling an
 // enabled timer does nothing, so the rhythm of a running timer never shifts;
 // enabling a disabled one starts a new interval. Ticks that fall due while
-// the event loop is busy collapse into one.
+// the event loop is busy collapse into one. When the window system refuses
+// a timer, arming raises EOutOfResources and the timer stays enabled without
+// ticks; enabling it again after disabling tries anew.
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);

@@ -9,13 +9,16 @@
 // run time, for reports that print it.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    explicit Exception(std::string message);
     const std::string& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FMessage.c_str(); }
     virtual const char* ClassName() const noexcept { return "Exception"; }
+    // The code address at which the error was raised.
+    void* ExceptAddress() const noexcept { return FAddress; }
 
 private:
     std::string FMessage;
+    void* FAddress;
 };
 
 #define RTL_EXCEPTION_KIND(Kind, Base)                                   \

@@ -69,10 +69,4 @@ Extended StrToFloat(const std::string& text) {
     throw EConvertError(FormatMessage(strings::SInvalidFloat, text));
 }
 
-std::string FormatMessage(const char* messageTemplate, const std::string& text) {
-    std::string message(messageTemplate);
-    if (auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, text);
-    return message;
-}
-
 }  // namespace rtl

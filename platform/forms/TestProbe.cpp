@@ -1,0 +1,26 @@
+#include "TestProbe.h"
+
+#include <dlfcn.h>
+
+namespace probe {
+
+namespace {
+
+template <class Function>
+Function* Lookup(const char* name) {
+    return reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+bool TimersRefused() {
+    static auto* refuse = Lookup<bool()>("growth_probe_refuse_timers");
+    return refuse != nullptr && refuse();
+}
+
+void Event(const std::string& what) {
+    static auto* event = Lookup<void(const char*)>("growth_probe_event");
+    if (event != nullptr) event(what.c_str());
+}
+
+}  // namespace probe

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ApplicationTitle.h"
+#include "ErrorText.h"
+#include "Exceptions.h"
+
+TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/opt/x/GRID.V2", "Grid"},
+        {"/opt/x/GRID.V2.EXE", "Grid"},
+        {"/home/u/DEMO.TEST", "Demo"},
+        {"/home/u/DEMO.TEST.EXE", "Demo"},
+        {"/usr/bin/growth", "growth"},
+        {"growth", "growth"},
+        {"/a.b/GROWTH", "Growth"},
+        {"/x/a.b.c.d", "a"},
+        {"/x/gRID", "grid"},
+        {"/x/ÄPFEL.BIN", "Äpfel"},
+        {"/x/ÖLÜBER", "Ölüber"},
+        {"/x/.hidden", ""},
+        {"/x/", ""},
+        {"/x/Grid_V2-X", "Grid_v2-x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(rtl::TitleFromExecutablePath(c.path), c.title);
+    }
+}
+
+TEST(Title, TheRunningExecutableIsFound) {
+    EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests");
+}
+
+TEST(ReportText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"Gleitkommaüberlauf", "Gleitkommaüberlauf."},
+        {"ends with a digit 7", "ends with a digit 7."},
+        {"ends with an umlaut ä", "ends with an umlaut ä."},
+        {"ends with a period.", "ends with a period."},
+        {"ends with a blank ", "ends with a blank "},
+        {"ends with an exclamation mark!", "ends with an exclamation mark!"},
+        {"ends with an apostrophe'", "ends with an apostrophe'"},
+        {"ends with a parenthesis)", "ends with a parenthesis)"},
+        {"ends with a slash/", "ends with a slash/."},
+        {"ends with a comma,", "ends with a comma,"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(rtl::ReportText(c.message), c.text);
+    }
+}
+
+TEST(ReportText, EveryTableMessageIsReadWithAPeriod) {
+    for (const char* message : {rtl::strings::SInvalidOp, rtl::strings::SZeroDivide, rtl::strings::SOverflow,
+                                rtl::strings::SOutOfMemory, rtl::strings::SOutOfResources}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(rtl::ReportText(message), std::string(message) + ".");
+    }
+    EXPECT_EQ(rtl::ReportText(rtl::FormatMessage(rtl::strings::SInvalidFloat, "abc")),
+              "'abc' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(rtl::ReportText(rtl::FormatMessage(rtl::strings::SInvalidFloat, "")), "'' ist kein gültiger Gleitkommawert.");
+}
+
+TEST(FatalReportText, FillsTheTemplateWithItsOwnPeriodRule) {
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"Nicht genügend Timer verfügbar",
+         "Exception EOutOfResources in Modul growth bei 0001A2B3.\r\nNicht genügend Timer verfügbar.\r\n"},
+        {"Schluss.", "Exception EOutOfResources in Modul growth bei 0001A2B3.\r\nSchluss.\r\n"},
+        {"Halt!", "Exception EOutOfResources in Modul growth bei 0001A2B3.\r\nHalt!.\r\n"},
+        {"(x)", "Exception EOutOfResources in Modul growth bei 0001A2B3.\r\n(x).\r\n"},
+        {"", "Exception EOutOfResources in Modul growth bei 0001A2B3.\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(rtl::FatalReportText("EOutOfResources", "growth", 0x1A2B3, c.message), c.text);
+    }
+}
+
+TEST(Exceptions, EachKindHasItsNameAndMessage) {
+    const struct {
+        const Exception& error;
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {EInvalidOp(), "EInvalidOp", "Ungültige Gleitkommaoperation"},
+        {EZeroDivide(), "EZeroDivide", "Gleitkommadivision durch Null"},
+        {EOverflow(), "EOverflow", "Gleitkommaüberlauf"},
+        {EUnderflow(), "EUnderflow", "Gleitkommaunterlauf"},
+        {EOutOfMemory(), "EOutOfMemory", "Zu wenig Arbeitsspeicher"},
+        {EOutOfResources(rtl::strings::SOutOfResources), "EOutOfResources", "Nicht genügend Timer verfügbar"},
+        {EConvertError("x"), "EConvertError", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.error.ClassName(), c.name);
+        EXPECT_EQ(c.error.Message(), c.message);
+        EXPECT_NE(c.error.ExceptAddress(), nullptr);
+    }
+    EXPECT_NE(dynamic_cast<const EMathError*>(&static_cast<const Exception&>(EOverflow())), nullptr);
+}
