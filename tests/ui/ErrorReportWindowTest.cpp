@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "../BoxWatcher.h"
+#include "Exceptions.h"
+#include "TApplication.h"
+#include "WindowFixture.h"
+
+// The window system refuses timers while this is set; the layer finds the
+// function through the dynamic symbol table (the test binary exports it).
+static bool refuseTimers = false;
+extern "C" bool growth_probe_refuse_timers() { return refuseTimers; }
+
+namespace {
+
+struct RefusedTimers {
+    RefusedTimers() { refuseTimers = true; }
+    ~RefusedTimers() { refuseTimers = false; }
+};
+
+}  // namespace
+
+TEST_F(ShownWindow, ABadAlphaIsReportedAtEveryTickWithoutBoxesPilingUp) {
+    QTest::keyClick(static_cast<QLineEdit*>(form->Edit_alpha->Widget()), Qt::Key_A);  // "1,9a", paused
+    ASSERT_FALSE(form->Timer1->Enabled());
+    const std::vector<double> states = StatesOf(*form);
+
+    BoxWatcher watcher(1300);  // the first box stays open over two ticks
+    watcher.OnClosed = [&](const SeenBox&) {
+        if (watcher.Boxes().size() == 2) form->Edit_alpha->SetText("1,9");  // an edit pauses again
+    };
+    form->B_start->Click();
+    ASSERT_TRUE(WaitUntil([&] { return watcher.Boxes().size() == 2 && !Application->Reporting(); }, 6000));
+    for (const SeenBox& box : watcher.Boxes()) {
+        EXPECT_EQ(box.text, "'1,9a' ist kein gültiger Gleitkommawert.");
+        EXPECT_EQ(box.caption, "ui_tests");
+        EXPECT_EQ(box.boxesOpenAtOnce, 1);
+    }
+    EXPECT_TRUE(watcher.Boxes()[0].ownerWasVisible);
+    EXPECT_EQ(StatesOf(*form), states) << "no cell changes";
+    EXPECT_EQ(form->lbl_Steps->Caption(), "lbl_Steps");
+    EXPECT_EQ(StepCount, 0);
+    EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(ShownWindow, AfterAReportedFaultTheNextGoodStepRunsNormally) {
+    QLineEdit* box = static_cast<QLineEdit*>(form->Edit_alpha->Widget());
+    box->selectAll();
+    QTest::keyClicks(box, "-1");
+    SetStates(*form, std::vector<double>(400, 0.5));
+    form->Cells[3][0]->SetState(0.0);
+    BoxWatcher watcher;
+    watcher.OnClosed = [&](const SeenBox&) { form->Edit_alpha->SetText("1"); };
+    form->B_start->Click();
+    ASSERT_TRUE(WaitUntil([&] { return watcher.Boxes().size() == 1 && !Application->Reporting(); }));
+    EXPECT_EQ(watcher.Boxes()[0].text, "Gleitkommadivision durch Null.");
+    form->B_start->Click();
+    ASSERT_TRUE(WaitUntil([] { return StepCount == 1; }));
+    EXPECT_EQ(watcher.Boxes().size(), 1u);
+}
+
+TEST_F(ShownWindow, ARefusedTimerIsReportedAndStaysEnabledWithoutTicks) {
+    QTest::keyClicks(static_cast<QLineEdit*>(form->Edit_alpha->Widget()), "0");
+    RefusedTimers refused;
+    BoxWatcher watcher;
+    form->B_start->Click();
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_EQ(watcher.Boxes()[0].text, "Nicht genügend Timer verfügbar.");
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Timer1->Armed());
+
+    form->B_start->Click();  // already enabled: nothing happens
+    EXPECT_EQ(watcher.Boxes().size(), 1u);
+
+    refuseTimers = false;
+    QTest::keyClick(static_cast<QLineEdit*>(form->Edit_alpha->Widget()), Qt::Key_Backspace);
+    form->B_start->Click();  // an edit, then re-start: tries again
+    EXPECT_TRUE(form->Timer1->Armed());
+    EXPECT_EQ(watcher.Boxes().size(), 1u);
+}
+
+TEST(StartUp, ARefusedTimerWhileTheDesignLoadsEscapesTheConstruction) {
+    RefusedTimers refused;
+    TForm1* form = nullptr;
+    try {
+        Application->CreateForm(form);
+        ADD_FAILURE() << "no error";
+    } catch (const EOutOfResources& error) {
+        EXPECT_EQ(error.Message(), "Nicht genügend Timer verfügbar");
+    }
+    EXPECT_EQ(form, nullptr);
+}
