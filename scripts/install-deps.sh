@@ -8,7 +8,7 @@ packages=(
   g++ clang cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool openbox imagemagick x11-utils
+  xvfb xdotool openbox imagemagick x11-utils xclip
   fonts-dejavu-core
   locales
   libclang-rt-14-dev

@@ -1,6 +1,8 @@
 #include "TApplication.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
@@ -43,6 +45,23 @@ public:
             ReportCurrentException(Application);
             return false;
         }
+    }
+};
+
+// A message box whose text Ctrl+C copies to the clipboard, caption, text and
+// button framed by dashed lines, as desktop users know it from elsewhere.
+class TMessageBoxView : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QApplication::clipboard()->setText(rule + windowTitle() + "\n" + rule + text() + "\n" + rule + "OK\n" + rule);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
     }
 };
 
@@ -163,7 +182,7 @@ void TApplication::ShowException(const std::exception& error) {
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     QWidget* owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive.data();
-    QMessageBox box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+    TMessageBoxView box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
                     ToQString(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

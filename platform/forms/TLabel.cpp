@@ -37,7 +37,9 @@ void TLabel::AdjustBounds() {
     if (!FAutoSize || Loading()) return;
     const QFontMetrics metrics(Widget()->font());
     const int width = metrics.horizontalAdvance(ToQString(FCaption));
-    const int height = metrics.height();
+    // One row more than the font's height: some fonts draw the underscore
+    // below their descent.
+    const int height = metrics.height() + 1;
     const int left = FAlignment == TAlignment::taRightJustify ? Left() + Width() - width : Left();
     SetBounds(left, Top(), width, height);
 }

@@ -1,0 +1,206 @@
+// The real program's start-up, error boxes and end, as a process: exit
+// codes, box captions and texts, signals, and running without a display.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "XSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr QPoint kAlphaBox(480, 82);
+constexpr QPoint kRestart(551, 20);
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class StartUpEndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() { session = new XSession; }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(session->Ready()) << "Xvfb did not start";
+        directory = fs::temp_directory_path() / ("growth-e2e-" + std::to_string(getpid()));
+        fs::create_directories(directory);
+        probeLog = (directory / "probe.log").string();
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // The program's environment: the test probe injected, a locale, and
+    // sanitizer settings for the instrumented build.
+    std::vector<std::string> Environment(const std::string& locale, bool refuseTimers = false) const {
+        return {"LD_PRELOAD=" + std::string(GROWTH_PROBE), "GROWTH_PROBE_LOG=" + probeLog,
+                std::string("GROWTH_PROBE_REFUSE_TIMERS=") + (refuseTimers ? "1" : "0"), "LC_ALL=" + locale,
+                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    }
+
+    // The ids of the visible windows with this caption.
+    std::vector<std::string> WindowsNamed(const std::string& caption) const {
+        std::istringstream ids(session->Run("xdotool search --onlyvisible --name '^" + caption + "$'"));
+        std::vector<std::string> found;
+        for (std::string id; std::getline(ids, id);)
+            if (!id.empty()) found.push_back(id);
+        return found;
+    }
+
+    bool WaitForWindow(const std::string& caption, std::string& id, std::chrono::milliseconds deadline) const {
+        return WaitFor(
+            [&] {
+                const auto found = WindowsNamed(caption);
+                id = found.empty() ? "" : found.front();
+                return !id.empty();
+            },
+            deadline);
+    }
+
+    // What a message box shows, copied with Ctrl+C.
+    std::string BoxText(const std::string& id) const {
+        session->Run("xdotool windowactivate --sync " + id + " key --clearmodifiers ctrl+c");
+        std::string text;
+        WaitFor([&] { return !(text = session->Run("xclip -o -selection clipboard 2>/dev/null")).empty(); },
+                std::chrono::seconds(3));
+        return text;
+    }
+
+    void PressOk(const std::string& id) const { session->Run("xdotool windowactivate --sync " + id + " key Return"); }
+
+    static std::string Framed(const std::string& caption, const std::string& text) {
+        const std::string rule = "---------------------------\n";
+        return rule + caption + "\n" + rule + text + "\n" + rule + "OK\n" + rule;
+    }
+
+    static XSession* session;
+    fs::path directory;
+    std::string probeLog;
+};
+
+XSession* StartUpEndToEnd::session = nullptr;
+
+}  // namespace
+
+TEST_F(StartUpEndToEnd, ClosingTheWindowOrASignalEndsWithExitCodeZeroAfterOneFormDestroy) {
+    const struct {
+        const char* name;
+        std::function<void(ProgramWindow&)> end;
+    } ways[] = {
+        {"Alt+F4", [](ProgramWindow& p) {
+             session->Run("xdotool windowactivate --sync " + p.Id() + " key --clearmodifiers alt+F4");
+         }},
+        {"SIGTERM", [](ProgramWindow& p) { p.ProcessOf().Signal(SIGTERM); }},
+        {"SIGINT", [](ProgramWindow& p) { p.ProcessOf().Signal(SIGINT); }},
+        {"SIGHUP", [](ProgramWindow& p) { p.ProcessOf().Signal(SIGHUP); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::remove(probeLog);
+        ProgramWindow program(*session, GROWTH_BINARY, Environment("de_DE.UTF-8"));
+        ASSERT_TRUE(program.Found());
+        way.end(program);
+        const auto status = program.ProcessOf().Wait(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_EQ(ReadFile(probeLog), "OnDestroy Form1\n");
+    }
+}
+
+TEST_F(StartUpEndToEnd, ABadAlphaAfterReStartIsReportedUnderTheTitleOfTheFile) {
+    const struct {
+        const char* fileName;
+        const char* title;
+    } files[] = {{"growth", "growth"}, {"DEMO.TEST", "Demo"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.fileName);
+        const fs::path binary = directory / file.fileName;
+        fs::copy_file(GROWTH_BINARY, binary, fs::copy_options::overwrite_existing);
+        ProgramWindow program(*session, binary.string(), Environment("de_DE.UTF-8"));
+        ASSERT_TRUE(program.Found());
+        program.Click(kAlphaBox.x(), kAlphaBox.y());
+        session->Run("xdotool key --clearmodifiers ctrl+a");
+        program.Type("abc");
+        program.Click(kRestart.x(), kRestart.y());
+        std::string box;
+        ASSERT_TRUE(WaitForWindow(file.title, box, std::chrono::seconds(5))) << "no box";
+        EXPECT_EQ(BoxText(box), Framed(file.title, "'abc' ist kein gültiger Gleitkommawert."));
+        PressOk(box);
+        // The cause persists: the next tick reports it again.
+        ASSERT_TRUE(WaitFor([&] { return WindowsNamed(file.title).empty(); }, std::chrono::seconds(3)));
+        ASSERT_TRUE(WaitForWindow(file.title, box, std::chrono::seconds(5))) << "no second report";
+        PressOk(box);
+    }
+}
+
+TEST_F(StartUpEndToEnd, TheDesignedAlphaUnderAPointLocaleIsReportedOnceAtATime) {
+    ProgramWindow program(*session, GROWTH_BINARY, Environment("C"));
+    ASSERT_TRUE(program.Found());
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("growth", box, std::chrono::seconds(5)));
+    EXPECT_EQ(BoxText(box), Framed("growth", "'1,9' ist kein gültiger Gleitkommawert."));
+    // Three ticks fall due while the box is open; none opens a second box.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    EXPECT_EQ(WindowsNamed("growth").size(), 1u);
+    PressOk(box);
+    program.ProcessOf().Signal(SIGTERM);
+    const auto status = program.ProcessOf().Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(StartUpEndToEnd, ATimerRefusedWhileTheWindowLoadsTakesTheFatalPath) {
+    Process program({GROWTH_BINARY}, [&] {
+        auto env = Environment("de_DE.UTF-8", true);
+        env.push_back("DISPLAY=" + session->Display());
+        return env;
+    }());
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("Anwendungsfehler", box, std::chrono::seconds(10)));
+    // "Exception EOutOfResources in Modul growth bei 0001A2B3." CR LF message "." CR LF,
+    // the address relative to the module's start.
+    const std::string text = BoxText(box);
+    const std::string prefix = "Exception EOutOfResources in Modul growth bei ";
+    const auto at = text.find(prefix);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string address = text.substr(at + prefix.size(), 8);
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+    EXPECT_EQ(text, Framed("Anwendungsfehler", prefix + address + ".\r\nNicht genügend Timer verfügbar.\r\n"));
+    EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty()) << "the main window never shows";
+    PressOk(box);
+    const auto status = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(ReadFile(probeLog), "") << "Form1 was never made, so it is never destroyed";
+}
+
+TEST_F(StartUpEndToEnd, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
+    const struct {
+        const char* name;
+        std::string display;
+    } cases[] = {{"DISPLAY unset", ""}, {"a display that does not answer", ":119"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = (directory / "stderr.txt").string();
+        std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+        command += c.display.empty() ? "-u DISPLAY " : "DISPLAY=" + c.display + " ";
+        command += std::string(GROWTH_BINARY) + " 2>" + output + "; echo $?";
+        EXPECT_EQ(Capture(command), "1\n");
+        const std::string said = ReadFile(output);
+        EXPECT_EQ(Count(said, "\n"), 1) << said;
+        EXPECT_NE(said.find("no display could be reached"), std::string::npos) << said;
+    }
+}
