@@ -89,13 +89,21 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     }
     const double mean = rtl::StoreDouble(rtl::Div(sum, Wrap32(std::int64_t{RowCount} * ColCount)));
 
+    // 255 / max is the same for every cell; it is formed when the first cell
+    // needs it, so that a step that fails earlier never divides.
+    Extended greyScale = 0;
+    bool greyScaleFormed = false;
     for (std::int32_t r = 0; r < RowCount; ++r) {
         for (std::int32_t c = 0; c < ColCount; ++c) {
             TCell& cell = *Cells[c][r];
             const double alpha = rtl::StoreDouble(rtl::StrToFloat(Edit_alpha->Text()));
             const Extended q = rtl::Div(cell.State(), mean);
             cell.SetState(rtl::StoreDouble(rtl::Power(q, alpha)));
-            cell.GreyLevel = GreyLevelOf(rtl::Mul(rtl::Div(255, max), cell.State()));
+            if (!greyScaleFormed) {
+                greyScale = rtl::Div(255, max);
+                greyScaleFormed = true;
+            }
+            cell.GreyLevel = GreyLevelOf(rtl::Mul(greyScale, cell.State()));
             cell.Draw(GridImage->Canvas());
         }
     }

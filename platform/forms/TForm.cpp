@@ -99,10 +99,6 @@ void TForm::SetColor(TColor color) {
     FWindow->setPalette(palette);
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
-}
-
 void TForm::UpdateWidgetGeometry() {
     // The place is the window system's; the size is the outer size less the
     // frame the window manager reports (none before the window is framed).

@@ -37,7 +37,6 @@ public:
     void SetFont(const TFont& font);
     TColor Color() const { return FColor; }
     void SetColor(TColor color);
-    void SetBounds(int left, int top, int width, int height) override;
 
     int ClientWidth() const;
     int ClientHeight() const;

@@ -12,12 +12,19 @@ namespace {
 // stay crisp squares.
 class TImageView : public QWidget {
 public:
-    explicit TImageView(const TImage& image) : FImage(image) {
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    explicit TImageView(const TImage& image) : FImage(image) {}
+
+    // Marks the image for repainting: the first drawing after a paint asks
+    // Qt for one; the drawings after it wait for the same paint.
+    void Invalidate() {
+        if (FRepaintPending) return;
+        FRepaintPending = true;
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        FRepaintPending = false;
         const TBitmap* bitmap = FImage.Bitmap();
         if (bitmap == nullptr || bitmap->Width() == 0 || bitmap->Height() == 0) return;
         const QImage wrapped(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
@@ -29,6 +36,7 @@ protected:
 
 private:
     const TImage& FImage;
+    bool FRepaintPending = false;
 };
 
 }  // namespace
@@ -40,7 +48,7 @@ TImage::~TImage() = default;
 TCanvas& TImage::Canvas() {
     if (!FBitmap) {
         FBitmap = std::make_unique<TBitmap>(Width(), Height());
-        FBitmap->Canvas().OnChange = [this] { Widget()->update(); };
+        FBitmap->Canvas().OnChange = [view = static_cast<TImageView*>(Widget())] { view->Invalidate(); };
     }
     return FBitmap->Canvas();
 }

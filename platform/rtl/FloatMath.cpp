@@ -7,15 +7,11 @@ void RaiseZeroDivide() { throw EZeroDivide(); }
 void RaiseOverflow() { throw EOverflow(); }
 
 std::int64_t Round(Extended value) {
-    if (std::isnan(value)) RaiseInvalidOp();
-    // Below 2^63 in magnitude, value - floor(value) is exact in the 64-bit
-    // significand, so the tie test is exact; at or beyond it every value is
-    // whole already and only the range test remains.
-    Extended rounded = std::floor(value);
-    const Extended fraction = value - rounded;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(rounded, 2.0L) != 0)) rounded += 1;
+    // rint rounds in the current mode, which the program keeps at "to
+    // nearest, ties to even" (InitFloatingPoint); on x87 it is one frndint.
+    const Extended rounded = std::rint(value);
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
-    if (!(rounded >= -limit && rounded < limit)) RaiseInvalidOp();
+    if (!(rounded >= -limit && rounded < limit)) RaiseInvalidOp();  // a NaN fails the test too
     return static_cast<std::int64_t>(rounded);
 }
 

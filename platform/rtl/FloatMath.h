@@ -54,7 +54,8 @@ inline bool Greater(Extended a, Extended b) {
     return a > b;
 }
 
-// Rounds to the nearest integer, an exact half to the even neighbour. A value
+// Rounds to the nearest integer, an exact half to the even neighbour (in the
+// program's rounding mode, which InitFloatingPoint sets). A value
 // whose rounded result lies outside the 64-bit signed range, or a NaN, is an
 // invalid operation.
 std::int64_t Round(Extended value);

@@ -126,15 +126,14 @@ TEST(NewSetup, ReseedsEveryCellInRangeKeepsLabelAndTimer) {
     EXPECT_EQ(form->lbl_Steps->Caption(), "1");
 }
 
-TEST(GrowthStep, AStateOfOneHalfHasGreyLevel128) {
-    FormPtr form = MakeForm(40, 20);
-    form->Cells[0][0]->SetState(0.5);
-    form->Cells[1][0]->SetState(0.5);
+TEST(GrowthStep, ACellThatGrowsBeyondTheOldMaximumGetsAGreyLevelAbove255) {
     ScopedDecimalSeparator comma(",");
+    FormPtr form = MakeForm(40, 20);
+    SetStates(*form, {0.5, 0.5});
     form->Edit_alpha->SetText("1");
-    form->Timer1Timer(nullptr);  // q = 1 for both, max 0.5: grey 510
-    EXPECT_EQ(form->Cells[0][0]->GreyLevel, 510);
-    EXPECT_EQ(rtl::Round(255.0L * 0.5), 128);
+    form->Timer1Timer(nullptr);  // q = 1 for both; scaled by the old maximum 0.5: 510
+    EXPECT_EQ(GreyLevelsOf(*form), (std::vector<std::int32_t>{510, 510}));
+    EXPECT_EQ(FillOf(0, 0), RGB(254, 254, 254));  // 510 mod 256
 }
 
 TEST(GrowthStep, AWorkedExampleWithExactNumbers) {
@@ -223,10 +222,7 @@ TEST(GrowthStep, SumsInExtendedAndRoundsToDoubleAfterEachAddition) {
     EXPECT_EQ(form->Cells[0][0]->State(), static_cast<double>(1.0L / mean));
 }
 
-TEST(GrowthStep, ReadsTheAlphaTextAnewForEveryCell) {
-    // The alpha text is read per cell: an edit box whose text changes as it
-    // is read is not possible here, so check that the text in the box at the
-    // time of the step is the one used, in both separators.
+TEST(GrowthStep, ReadsAlphaWithTheSeparatorInForceWhenTheStepRuns) {
     FormPtr form = MakeForm(40, 20);
     SetStates(*form, {0.25, 0.75});
     {
