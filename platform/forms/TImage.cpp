@@ -27,15 +27,18 @@ protected:
         FRepaintPending = false;
         const TBitmap* bitmap = FImage.Bitmap();
         if (bitmap == nullptr || bitmap->Width() == 0 || bitmap->Height() == 0) return;
-        const QImage wrapped(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
-                             static_cast<qsizetype>(bitmap->Width()) * 4, QImage::Format_RGB32);
+        // The bitmap is never resized or replaced, so one wrapper serves every paint.
+        if (FWrapped.isNull())
+            FWrapped = QImage(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
+                              static_cast<qsizetype>(bitmap->Width()) * 4, QImage::Format_RGB32);
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QPoint(0, 0), wrapped);
+        painter.drawImage(QPoint(0, 0), FWrapped);
     }
 
 private:
     const TImage& FImage;
+    QImage FWrapped;
     bool FRepaintPending = false;
 };
 
