@@ -92,7 +92,7 @@ public:
     // Clicks at a point of the client area.
     void Click(int x, int y) const {
         const QRect client = ClientRect();
-        FSession.Run("xdotool mousemove --sync " + std::to_string(client.x() + x) + " " + std::to_string(client.y() + y) +
+        FSession.Run("xdotool mousemove " + std::to_string(client.x() + x) + " " + std::to_string(client.y() + y) +
                      " click 1");
     }
 
