@@ -74,16 +74,17 @@ void BM_GrowthStepFloor(benchmark::State& state) {
     TCanvas& canvas = bitmap.Canvas();
     const std::string alphaText = kAlpha;
     for (auto _ : state) {
-        state.PauseTiming();
+        state.PauseTiming();  // as the step's benchmark pauses to restore its states
         state.ResumeTiming();
         std::size_t i = 0;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 const double alpha = static_cast<double>(rtl::StrToFloat(alphaText));
-                const long double power = rtl::Power(quotients[i++], alpha);
+                const long double power = rtl::Power(quotients[i], alpha);
                 benchmark::DoNotOptimize(power);
+                const auto grey = static_cast<std::uint8_t>(i++);
                 canvas.Pen.SetColor(clGreen);
-                canvas.Brush.SetColor(static_cast<TColor>(power) & 0xFF);
+                canvas.Brush.SetColor(RGB(grey, grey, grey));
                 canvas.Rectangle(20 * c, 20 * r, 20 * c + 20, 20 * r + 20);
             }
         }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the normal
-# build, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# build, then the fuzz targets for a bounded time, then the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 ./scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
+
+echo "== libFuzzer targets, about a minute each =="
+./scripts/fuzz.sh
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ./scripts/build.sh build-sanitize -DGROWTH_SANITIZE=ON -DGROWTH_BENCHMARKS=OFF

@@ -12,7 +12,9 @@ std::int64_t Round(Extended value) {
     const Extended rounded = std::rint(value);
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
     if (!(rounded >= -limit && rounded < limit)) RaiseInvalidOp();  // a NaN fails the test too
-    return static_cast<std::int64_t>(rounded);
+    // Already whole: llrint converts it as it is, without the two control-word
+    // changes that a truncating cast costs on x87.
+    return std::llrint(rounded);
 }
 
 Extended Ln(Extended value) {

@@ -26,38 +26,66 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
         while (i < n && text[i] == ' ') ++i;
     };
 
-    // The number is copied, normalised, into the C locale's notation.
-    std::string normal;
-    normal.reserve(n + 8);
+    // One pass checks the grammar and notes where the parts are.
     skipSpaces();
-    if (i < n && (text[i] == '+' || text[i] == '-')) normal += text[i++];
-
-    bool mantissaSeen = false;
-    normal += '0';  // a separator without digits before it reads as 0
-    while (i < n && IsDigit(text[i])) {
-        normal += text[i++];
-        mantissaSeen = true;
-    }
+    const std::size_t signAt = i;
+    const bool negative = i < n && text[i] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t wholeAt = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    const std::string_view whole = text.substr(wholeAt, i - wholeAt);
+    std::string_view fraction;
+    bool separated = false;
     if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
+        separated = true;
         i += decimalSeparator.size();
-        mantissaSeen = true;
-        normal += '.';
-        while (i < n && IsDigit(text[i])) normal += text[i++];
+        const std::size_t fractionAt = i;
+        while (i < n && IsDigit(text[i])) ++i;
+        fraction = text.substr(fractionAt, i - fractionAt);
     }
-    if (!mantissaSeen) return std::nullopt;
-
+    if (whole.empty() && !separated) return std::nullopt;
+    int exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        bool negative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-        int exponent = 0;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+        // Digits are read while the exponent stays below 500.
         while (i < n && IsDigit(text[i]) && exponent < 500) exponent = exponent * 10 + (text[i++] - '0');
-        normal += negative ? "e-" : "e";
-        normal += std::to_string(exponent);
+        if (negativeExponent) exponent = -exponent;
     }
     skipSpaces();
     if (i != n) return std::nullopt;
 
+    // Exact and fast when the digits fit a 64-bit integer M and the power of
+    // ten is exact in extended (10^27 at most): M and 10^k are then exact,
+    // and one multiplication or division rounds once, correctly, as strtold does.
+    std::uint64_t digits = 0;
+    int significant = 0;
+    for (std::string_view part : {whole, fraction}) {
+        for (char c : part) {
+            if (digits == 0 && c == '0') continue;
+            if (++significant > 19) break;
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    const int scale = exponent - static_cast<int>(fraction.size());
+    if (significant <= 19 && scale >= -27 && scale <= 27) {
+        Extended power = 1;
+        for (int k = 0; k < (scale < 0 ? -scale : scale); ++k) power *= 10;
+        const Extended magnitude = scale < 0 ? static_cast<Extended>(digits) / power : static_cast<Extended>(digits) * power;
+        return negative ? -magnitude : magnitude;
+    }
+
+    // Otherwise the C library reads a copy in the C locale's notation.
+    std::string normal;
+    normal.reserve(n + 8);
+    if (i > signAt && (text[signAt] == '+' || text[signAt] == '-')) normal += text[signAt];
+    normal += '0';  // a separator without digits before it reads as 0
+    normal += whole;
+    normal += '.';
+    normal += fraction;
+    normal += 'e';
+    normal += std::to_string(exponent);
     char* end = nullptr;
     const Extended value = strtold_l(normal.c_str(), &end, CLocale());
     if (end != normal.c_str() + normal.size() || std::isinf(value)) return std::nullopt;
