@@ -58,6 +58,7 @@ void TForm1::CreateCells() {
         for (std::int32_t c = 0; c < ColCount; ++c) {
             auto& cell = Cells[c][r];
             cell = std::make_unique<TCell>(c * CellPitch + 10, r * CellPitch + 10, 10, 0);
+            FPassOrder.push_back(cell.get());
             cell->SetState(rtl::Random());
             cell->GreyLevel = GreyLevelOf(rtl::Mul(255, cell->State()));
             cell->Draw(GridImage->Canvas());
@@ -67,25 +68,20 @@ void TForm1::CreateCells() {
 
 void TForm1::ReseedCells() {
     rtl::Randomize();
-    for (std::int32_t r = 0; r < RowCount; ++r) {
-        for (std::int32_t c = 0; c < ColCount; ++c) {
-            TCell& cell = *Cells[c][r];
-            cell.SetState(rtl::Random());
-            cell.GreyLevel = GreyLevelOf(rtl::Mul(255, cell.State()));
-            cell.Draw(GridImage->Canvas());
-        }
+    for (TCell* cell : FPassOrder) {
+        cell->SetState(rtl::Random());
+        cell->GreyLevel = GreyLevelOf(rtl::Mul(255, cell->State()));
+        cell->Draw(GridImage->Canvas());
     }
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
     double sum = 0;
     double max = 0;
-    for (std::int32_t r = 0; r < RowCount; ++r) {
-        for (std::int32_t c = 0; c < ColCount; ++c) {
-            const double s = Cells[c][r]->State();
-            sum = rtl::StoreDouble(rtl::Add(sum, s));
-            if (rtl::Greater(s, max)) max = s;
-        }
+    for (const TCell* cell : FPassOrder) {
+        const double s = cell->State();
+        sum = rtl::StoreDouble(rtl::Add(sum, s));
+        if (rtl::Greater(s, max)) max = s;
     }
     const double mean = rtl::StoreDouble(rtl::Div(sum, Wrap32(std::int64_t{RowCount} * ColCount)));
 
@@ -93,19 +89,16 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     // needs it, so that a step that fails earlier never divides.
     Extended greyScale = 0;
     bool greyScaleFormed = false;
-    for (std::int32_t r = 0; r < RowCount; ++r) {
-        for (std::int32_t c = 0; c < ColCount; ++c) {
-            TCell& cell = *Cells[c][r];
-            const double alpha = rtl::StoreDouble(rtl::StrToFloat(Edit_alpha->Text()));
-            const Extended q = rtl::Div(cell.State(), mean);
-            cell.SetState(rtl::StoreDouble(rtl::Power(q, alpha)));
-            if (!greyScaleFormed) {
-                greyScale = rtl::Div(255, max);
-                greyScaleFormed = true;
-            }
-            cell.GreyLevel = GreyLevelOf(rtl::Mul(greyScale, cell.State()));
-            cell.Draw(GridImage->Canvas());
+    for (TCell* cell : FPassOrder) {
+        const double alpha = rtl::StoreDouble(rtl::StrToFloat(Edit_alpha->Text()));
+        const Extended q = rtl::Div(cell->State(), mean);
+        cell->SetState(rtl::StoreDouble(rtl::Power(q, alpha)));
+        if (!greyScaleFormed) {
+            greyScale = rtl::Div(255, max);
+            greyScaleFormed = true;
         }
+        cell->GreyLevel = GreyLevelOf(rtl::Mul(greyScale, cell->State()));
+        cell->Draw(GridImage->Canvas());
     }
     StepCount = Wrap32(std::int64_t{StepCount} + 1);
     lbl_Steps->SetCaption(rtl::IntToStr(StepCount));

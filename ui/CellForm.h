@@ -47,6 +47,10 @@ public:
     static const TFormDesign<TForm1>& Design();
 
 private:
+    // The cells in the order of every pass (rows outer, columns inner), so
+    // that a step reaches each cell with one look-up. Filled once, with Cells.
+    std::vector<TCell*> FPassOrder;
+
     void CreateGridImage();
     void CreateCells();
     void ReseedCells();

@@ -5,18 +5,16 @@
 
 #include "TBitmap.h"
 
-void TCanvas::FillClipped(long left, long top, long right, long bottom, TColor color) {
-    left = std::max(left, 0L);
-    top = std::max(top, 0L);
-    right = std::min(right, static_cast<long>(FBitmap.Width()));
-    bottom = std::min(bottom, static_cast<long>(FBitmap.Height()));
-    if (left >= right || top >= bottom) return;
-    const TPixel pixel = ColorToPixel(color);
-    for (long y = top; y < bottom; ++y) {
-        TPixel* row = FBitmap.ScanLine(static_cast<int>(y));
-        std::fill(row + left, row + right, pixel);
-    }
+namespace {
+
+// Sets the pixels [from, to) of one row, clipped to [0, width).
+inline void Run(TPixel* row, long from, long to, long width, TPixel pixel) {
+    from = std::max(from, 0L);
+    to = std::min(to, width);
+    for (long x = from; x < to; ++x) row[x] = pixel;
 }
+
+}  // namespace
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     // Wide intermediates: corners near the int range must not overflow.
@@ -30,13 +28,22 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
         const long inside = width - outside;
         const long ol = l - outside, ot = t - outside, orr = r + outside, ob = b + outside;
         const long il = l + inside, it = t + inside, ir = r - inside, ib = b - inside;
-        if (Brush.Style() == TBrushStyle::bsSolid && il < ir && it < ib)
-            FillClipped(il, it, ir, ib, Brush.Color());
-        const TColor pen = Pen.Color();
-        FillClipped(ol, ot, orr, std::min(it, ob), pen);                  // top band
-        FillClipped(ol, std::max(ib, it), orr, ob, pen);                  // bottom band
-        FillClipped(ol, it, std::min(il, orr), ib, pen);                  // left band
-        FillClipped(std::max(ir, il), it, orr, ib, pen);                  // right band
+        const long bitmapWidth = FBitmap.Width();
+        const TPixel pen = ColorToPixel(Pen.Color());
+        const TPixel fill = ColorToPixel(Brush.Color());
+        const bool solid = Brush.Style() == TBrushStyle::bsSolid;
+        // One pass over the rows: a row of the pen's band is all pen; a row
+        // through the inside is pen, fill, pen.
+        for (long y = std::max(ot, 0L), end = std::min(ob, static_cast<long>(FBitmap.Height())); y < end; ++y) {
+            TPixel* row = FBitmap.ScanLine(static_cast<int>(y));
+            if (y < it || y >= ib || il >= ir) {
+                Run(row, ol, orr, bitmapWidth, pen);
+                continue;
+            }
+            Run(row, ol, il, bitmapWidth, pen);
+            if (solid) Run(row, il, ir, bitmapWidth, fill);
+            Run(row, ir, orr, bitmapWidth, pen);
+        }
     }
     Changed();
 }

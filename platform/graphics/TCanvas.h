@@ -53,7 +53,6 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
 
 private:
-    void FillClipped(long left, long top, long right, long bottom, TColor color);
     void Changed() {
         if (OnChange) OnChange();
     }

@@ -12,9 +12,11 @@ std::int64_t Round(Extended value) {
     const Extended rounded = std::rint(value);
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
     if (!(rounded >= -limit && rounded < limit)) RaiseInvalidOp();  // a NaN fails the test too
-    // Already whole: llrint converts it as it is, without the two control-word
-    // changes that a truncating cast costs on x87.
-    return std::llrint(rounded);
+    // Already whole and in range: fistp stores it as it is, without the two
+    // control-word changes that a truncating cast costs on x87.
+    std::int64_t result;
+    asm("fistpll %0" : "=m"(result) : "t"(rounded) : "st");
+    return result;
 }
 
 Extended Ln(Extended value) {
