@@ -1,17 +1,25 @@
 #include "TCanvas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "TBitmap.h"
 
 namespace {
 
-// Sets the pixels [from, to) of one row, clipped to [0, width).
-inline void Run(TPixel* row, long from, long to, long width, TPixel pixel) {
-    from = std::max(from, 0L);
-    to = std::min(to, width);
+// Rectangles up to this width, unclipped, are drawn by copying rows.
+constexpr long kTemplateWidth = 256;
+
+// Sets the pixels [from, to) of one row.
+inline void Fill(TPixel* row, long from, long to, TPixel pixel) {
     for (long x = from; x < to; ++x) row[x] = pixel;
+}
+
+// As Fill, clipped to [0, width).
+inline void Run(TPixel* row, long from, long to, long width, TPixel pixel) {
+    Fill(row, std::max(from, 0L), std::min(to, width), pixel);
 }
 
 }  // namespace
@@ -32,17 +40,32 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
         const TPixel pen = ColorToPixel(Pen.Color());
         const TPixel fill = ColorToPixel(Brush.Color());
         const bool solid = Brush.Style() == TBrushStyle::bsSolid;
-        // One pass over the rows: a row of the pen's band is all pen; a row
-        // through the inside is pen, fill, pen.
-        for (long y = std::max(ot, 0L), end = std::min(ob, static_cast<long>(FBitmap.Height())); y < end; ++y) {
-            TPixel* row = FBitmap.ScanLine(static_cast<int>(y));
-            if (y < it || y >= ib || il >= ir) {
-                Run(row, ol, orr, bitmapWidth, pen);
-                continue;
+        const bool unclipped = ol >= 0 && orr <= bitmapWidth && il < ir;
+        const long top = std::max(ot, 0L), end = std::min(ob, static_cast<long>(FBitmap.Height()));
+        const long span = orr - ol;
+        if (unclipped && width == 1 && solid && span <= kTemplateWidth) {
+            // The cells' case: every row is one of two patterns, all pen, or
+            // pen, fill, pen. Build each once and copy it into the rows.
+            TPixel edge[kTemplateWidth], middle[kTemplateWidth];
+            Fill(edge, 0, span, pen);
+            Fill(middle, 0, span, fill);
+            middle[0] = middle[span - 1] = pen;
+            for (long y = top; y < end; ++y)
+                std::memcpy(FBitmap.ScanLine(static_cast<int>(y)) + ol, y < it || y >= ib ? edge : middle,
+                            static_cast<std::size_t>(span) * sizeof(TPixel));
+        } else {
+            // One pass over the rows: a row of the pen's band is all pen; a
+            // row through the inside is pen, fill, pen.
+            for (long y = top; y < end; ++y) {
+                TPixel* row = FBitmap.ScanLine(static_cast<int>(y));
+                if (y < it || y >= ib || il >= ir) {
+                    Run(row, ol, orr, bitmapWidth, pen);
+                    continue;
+                }
+                Run(row, ol, il, bitmapWidth, pen);
+                if (solid) Run(row, il, ir, bitmapWidth, fill);
+                Run(row, ir, orr, bitmapWidth, pen);
             }
-            Run(row, ol, il, bitmapWidth, pen);
-            if (solid) Run(row, il, ir, bitmapWidth, fill);
-            Run(row, ir, orr, bitmapWidth, pen);
         }
     }
     Changed();
