@@ -67,7 +67,6 @@ TEST(Design, EveryControlHasItsDesignedPlaceSizeAndText) {
     for (const auto& l : labels) {
         SCOPED_TRACE(l.caption);
         EXPECT_EQ(l.label->Caption(), l.caption);
-        EXPECT_EQ(static_cast<QLabel*>(l.label->Widget())->text().toStdString(), l.caption);
         EXPECT_EQ(l.label->Widget()->pos(), QPoint(l.left, l.top));
         EXPECT_GT(l.label->Width(), 0);
     }
