@@ -161,8 +161,6 @@ void TApplication::Terminate() {
     QApplication::exit(0);
 }
 
-void TApplication::ProcessMessages() { QApplication::processEvents(); }
-
 void TApplication::HandleException(TObject* /*sender*/) {
     try {
         throw;

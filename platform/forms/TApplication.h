@@ -41,9 +41,6 @@ public:
     // (the main form closes, or SIGTERM, SIGINT or SIGHUP arrives).
     void Run();
     void Terminate();
-    bool Terminated() const { return FTerminated; }
-    // Handles the events that are waiting, then returns.
-    void ProcessMessages();
 
     TForm* MainForm() const { return FMainForm; }
     const std::string& Title() const { return FTitle; }
