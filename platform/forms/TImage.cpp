@@ -52,6 +52,9 @@ TCanvas& TImage::Canvas() {
     if (!FBitmap) {
         FBitmap = std::make_unique<TBitmap>(Width(), Height());
         FBitmap->Canvas().OnChange = [view = static_cast<TImageView*>(Widget())] { view->Invalidate(); };
+        // A bitmap that covers the whole image hides whatever lies beneath:
+        // Qt then need not paint the parents under it at every repaint.
+        Widget()->setAttribute(Qt::WA_OpaquePaintEvent, FBitmap->Width() >= Width() && FBitmap->Height() >= Height());
     }
     return FBitmap->Canvas();
 }
