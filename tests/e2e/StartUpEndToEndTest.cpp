@@ -11,9 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr QPoint kAlphaBox(480, 82);
-constexpr QPoint kRestart(551, 20);
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -27,15 +24,11 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class StartUpEndToEnd : public testing::Test {
+class StartUpEndToEnd : public SessionTest {
 protected:
-    static void SetUpTestSuite() { session = new XSession; }
-    static void TearDownTestSuite() {
-        delete session;
-        session = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(session->Ready()) << "Xvfb did not start";
+        SessionTest::SetUp();
+        if (HasFatalFailure()) return;
         directory = fs::temp_directory_path() / ("growth-e2e-" + std::to_string(getpid()));
         fs::create_directories(directory);
         probeLog = (directory / "probe.log").string();
@@ -85,12 +78,9 @@ protected:
         return rule + caption + "\n" + rule + text + "\n" + rule + "OK\n" + rule;
     }
 
-    static XSession* session;
     fs::path directory;
     std::string probeLog;
 };
-
-XSession* StartUpEndToEnd::session = nullptr;
 
 }  // namespace
 

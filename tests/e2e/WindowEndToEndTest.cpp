@@ -9,20 +9,14 @@ namespace {
 constexpr QRect kGridArea(10, 11, 400, 400);    // the panel's client area, in client coordinates
 constexpr QRect kPanelArea(8, 9, 404, 404);     // the panel with its sunken edge
 constexpr QRect kLabelArea(420, 44, 82, 18);    // where the step count shows, right edge at 501
-constexpr QPoint kAlphaBox(480, 82);
-constexpr QPoint kRestart(551, 20);
 
 const QRgb kGreen = qRgb(0, 128, 0);
 
-class WindowEndToEnd : public testing::Test {
+class WindowEndToEnd : public SessionTest {
 protected:
-    static void SetUpTestSuite() { session = new XSession; }
-    static void TearDownTestSuite() {
-        delete session;
-        session = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(session->Ready()) << "Xvfb did not start";
+        SessionTest::SetUp();
+        if (HasFatalFailure()) return;
         program = std::make_unique<ProgramWindow>(*session, GROWTH_BINARY,
                                                   std::vector<std::string>{"LC_ALL=de_DE.UTF-8"});
         ASSERT_TRUE(program->Found()) << "the window did not come up";
@@ -33,11 +27,8 @@ protected:
         return WaitFor([&] { return program->Grab(area) != before; }, deadline, std::chrono::milliseconds(100));
     }
 
-    static XSession* session;
     std::unique_ptr<ProgramWindow> program;
 };
-
-XSession* WindowEndToEnd::session = nullptr;
 
 }  // namespace
 

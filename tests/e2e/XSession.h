@@ -106,3 +106,20 @@ private:
     Process FProcess;
     std::string FWindow;
 };
+
+// Points of the main window's client area that the tests click, as designed.
+constexpr QPoint kAlphaBox(480, 82);
+constexpr QPoint kRestart(551, 20);
+
+// A test suite whose tests share one X session.
+class SessionTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { session = new XSession; }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(session->Ready()) << "Xvfb did not start"; }
+
+    static inline XSession* session = nullptr;
+};
