@@ -23,6 +23,7 @@
 #include "Exceptions.h"
 #include "QtConvert.h"
 #include "TForm.h"
+#include "TestProbe.h"
 
 TApplication* Application = nullptr;
 
@@ -153,6 +154,7 @@ void TApplication::AddForm(TForm* form) {
 void TApplication::Run() {
     if (FMainForm == nullptr) return;
     FMainForm->Show();
+    probe::Event("Run");
     if (!FTerminated) QApplication::exec();
 }
 

@@ -106,7 +106,7 @@ TEST_F(StartUpEndToEnd, ClosingTheWindowOrASignalEndsWithExitCodeZeroAfterOneFor
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_EQ(ReadFile(probeLog), "OnDestroy Form1\n");
+        EXPECT_EQ(ReadFile(probeLog), "Run\nOnDestroy Form1\n");
     }
 }
 
