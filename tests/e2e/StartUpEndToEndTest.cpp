@@ -177,6 +177,17 @@ TEST_F(StartUpEndToEnd, ATimerRefusedWhileTheWindowLoadsTakesTheFatalPath) {
     EXPECT_EQ(ReadFile(probeLog), "") << "Form1 was never made, so it is never destroyed";
 }
 
+TEST_F(StartUpEndToEnd, TheCommandLineIsIgnored) {
+    // Qt would obey these; the program hands Qt only its name.
+    ProgramWindow program(*session, GROWTH_BINARY, Environment("de_DE.UTF-8"),
+                          {"-platform", "offscreen", "-display", ":119", "--help", "settings.ini"});
+    ASSERT_TRUE(program.Found()) << "the window came up on the session's display all the same";
+    program.ProcessOf().Signal(SIGTERM);
+    const auto status = program.ProcessOf().Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 TEST_F(StartUpEndToEnd, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
     const struct {
         const char* name;

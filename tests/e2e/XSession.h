@@ -53,11 +53,13 @@ private:
 class ProgramWindow {
 public:
     ProgramWindow(const XSession& session, const std::string& binary, const std::vector<std::string>& environment,
-                  const std::string& output = "/dev/null")
+                  const std::vector<std::string>& arguments = {})
         : FSession(session) {
         std::vector<std::string> env(environment);
         env.push_back("DISPLAY=" + session.Display());
-        FProcess = Process({binary}, env, output);
+        std::vector<std::string> argv{binary};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        FProcess = Process(argv, env);
         WaitFor(
             [&] {
                 const std::string id = session.Run("xdotool search --onlyvisible --name '^growth with increasing returns$'");
