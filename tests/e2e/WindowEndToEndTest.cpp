@@ -72,11 +72,18 @@ TEST_F(WindowEndToEnd, TheLabelCountsTypingPausesAndReStartResumes) {
 
     program->Click(kAlphaBox.x(), kAlphaBox.y());
     program->Type("0");
-    // Let a step that was due when the key arrived finish, then nothing more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A tick may still land before the key does; then the count must settle.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QImage before = program->Grab(kLabelArea);
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            return program->Grab(kLabelArea) == before;
+        },
+        std::chrono::seconds(5)))
+        << "the steps did not stop";
     const QImage pausedLabel = program->Grab(kLabelArea);
     const QImage pausedGrid = program->Grab(kGridArea);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // three intervals: nothing may happen
     EXPECT_EQ(program->Grab(kLabelArea), pausedLabel) << "a step ran after the edit";
     EXPECT_EQ(program->Grab(kGridArea), pausedGrid);
 
