@@ -1,11 +1,7 @@
 #include "cell_P.h"
 
 #include "FloatMath.h"
-
-namespace {
-// 32-bit arithmetic that wraps, as the cell's corners do for extreme fields.
-std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-}  // namespace
+#include "Wrap32.h"
 
 void TCell::Draw(TCanvas& canvas) const {
     canvas.Pen.SetWidth(1);
@@ -18,6 +14,7 @@ void TCell::Draw(TCanvas& canvas) const {
         fill = RGB(g, g, g);
     }
     canvas.Brush.SetColor(fill);
+    // The corners wrap for extreme fields, as 32-bit arithmetic does.
     const std::int64_t x = FPositionX, y = FPositionY, size = FSize;
-    canvas.Rectangle(Wrap(x - size), Wrap(y - size), Wrap(x + size), Wrap(y + size));
+    canvas.Rectangle(rtl::Wrap32(x - size), rtl::Wrap32(y - size), rtl::Wrap32(x + size), rtl::Wrap32(y + size));
 }

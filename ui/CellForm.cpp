@@ -5,6 +5,7 @@
 #include "Random.h"
 #include "TFormDesign.h"
 #include "TextToFloat.h"
+#include "Wrap32.h"
 
 TForm1* Form1 = nullptr;
 TImage* GridImage = nullptr;
@@ -13,14 +14,19 @@ std::int32_t RowCount = 0;
 std::int32_t StepCount = 0;
 
 using rtl::Extended;
+using rtl::Wrap32;
 
 namespace {
 
-// 32-bit signed arithmetic that wraps instead of overflowing.
-std::int32_t Wrap32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
 // A 64-bit rounded value of which the grey level keeps the low 32 bits.
 std::int32_t GreyLevelOf(Extended value) { return Wrap32(rtl::Round(value)); }
+
+// Gives a cell a new random state, the grey level of that state, and paints it.
+void Seed(TCell& cell) {
+    cell.SetState(rtl::Random());
+    cell.GreyLevel = GreyLevelOf(rtl::Mul(255, cell.State()));
+    cell.Draw(GridImage->Canvas());
+}
 
 }  // namespace
 
@@ -59,20 +65,14 @@ void TForm1::CreateCells() {
             auto& cell = Cells[c][r];
             cell = std::make_unique<TCell>(c * CellPitch + 10, r * CellPitch + 10, 10, 0);
             FPassOrder.push_back(cell.get());
-            cell->SetState(rtl::Random());
-            cell->GreyLevel = GreyLevelOf(rtl::Mul(255, cell->State()));
-            cell->Draw(GridImage->Canvas());
+            Seed(*cell);
         }
     }
 }
 
 void TForm1::ReseedCells() {
     rtl::Randomize();
-    for (TCell* cell : FPassOrder) {
-        cell->SetState(rtl::Random());
-        cell->GreyLevel = GreyLevelOf(rtl::Mul(255, cell->State()));
-        cell->Draw(GridImage->Canvas());
-    }
+    for (TCell* cell : FPassOrder) Seed(*cell);
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {

@@ -28,7 +28,6 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
 
     // One pass checks the grammar and notes where the parts are.
     skipSpaces();
-    const std::size_t signAt = i;
     const bool negative = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t wholeAt = i;
@@ -79,7 +78,7 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
     // Otherwise the C library reads a copy in the C locale's notation.
     std::string normal;
     normal.reserve(n + 8);
-    if (i > signAt && (text[signAt] == '+' || text[signAt] == '-')) normal += text[signAt];
+    if (negative) normal += '-';
     normal += '0';  // a separator without digits before it reads as 0
     normal += whole;
     normal += '.';
