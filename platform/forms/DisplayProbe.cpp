@@ -2,11 +2,16 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -26,22 +31,67 @@ bool XReachable(std::string& reason) {
     return reachable;
 }
 
+// Connects to the compositor's socket the way libwayland-client does: a
+// socket handed over in WAYLAND_SOCKET, else WAYLAND_DISPLAY (wayland-0 when
+// unset), an absolute path or a name inside XDG_RUNTIME_DIR. A socket file
+// that nobody listens on any more counts as unreachable.
 bool WaylandReachable(std::string& reason) {
-    std::string socket = Environment("WAYLAND_DISPLAY");
-    if (socket.empty()) socket = "wayland-0";
-    if (socket.front() != '/') socket = Environment("XDG_RUNTIME_DIR") + "/" + socket;
-    struct stat info {};
-    const bool reachable = stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-    if (!reachable) reason = "no Wayland display at " + socket;
+    if (IsSet("WAYLAND_SOCKET")) return true;
+    std::string socketPath = Environment("WAYLAND_DISPLAY");
+    if (socketPath.empty()) socketPath = "wayland-0";
+    if (socketPath.front() != '/') {
+        const std::string runtimeDirectory = Environment("XDG_RUNTIME_DIR");
+        if (runtimeDirectory.empty()) {
+            reason = "XDG_RUNTIME_DIR is not set, so the Wayland display " + socketPath + " cannot be found";
+            return false;
+        }
+        socketPath = runtimeDirectory + "/" + socketPath;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool reachable = false;
+    if (socketPath.size() < sizeof address.sun_path) {
+        socketPath.copy(address.sun_path, socketPath.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        reachable = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) close(fd);
+    }
+    if (!reachable) reason = "no Wayland display answers at " + socketPath;
     return reachable;
+}
+
+bool PlatformReachable(std::string_view plugin, std::string& reason) {
+    const std::string_view name = plugin.substr(0, plugin.find(':'));
+    if (name == "xcb") return XReachable(reason);
+    if (name.rfind("wayland", 0) == 0) return WaylandReachable(reason);
+    // Platforms without a display (offscreen, minimal, vnc, ...) always start.
+    return true;
 }
 
 }  // namespace
 
+std::vector<std::string> PlatformCandidates() {
+    std::vector<std::string> candidates;
+    if (const std::string chosen = Environment("QT_QPA_PLATFORM"); !chosen.empty()) {
+        for (std::size_t start = 0; start <= chosen.size();) {
+            const std::size_t end = std::min(chosen.find(';', start), chosen.size());
+            if (end > start) candidates.push_back(chosen.substr(start, end - start));
+            start = end + 1;
+        }
+        return candidates;
+    }
+    if (IsSet("WAYLAND_DISPLAY") || Environment("XDG_SESSION_TYPE") == "wayland") candidates.emplace_back("wayland");
+    candidates.emplace_back("xcb");
+    return candidates;
+}
+
 bool DisplayReachable(std::string& reason) {
-    const std::string platform = Environment("QT_QPA_PLATFORM");
-    const std::string_view name = std::string_view(platform).substr(0, platform.find(':'));
-    if (name.empty() || name == "xcb") return XReachable(reason);
-    if (name.rfind("wayland", 0) == 0) return WaylandReachable(reason);
-    return true;
+    std::string reasons;
+    for (const std::string& candidate : PlatformCandidates()) {
+        std::string why;
+        if (PlatformReachable(candidate, why)) return true;
+        reasons += (reasons.empty() ? "" : "; ") + why;
+    }
+    reason = reasons.empty() ? "QT_QPA_PLATFORM names no platform" : reasons;
+    return false;
 }

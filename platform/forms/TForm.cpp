@@ -39,13 +39,28 @@ bool TFormWindow::event(QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-        case QEvent::Expose:
+            WatchWindowHandle();
             FitToFrame();
             break;
         default:
             break;
     }
     return handled;
+}
+
+void TFormWindow::WatchWindowHandle() {
+    if (FWatchedHandle || windowHandle() == nullptr) return;
+    FWatchedHandle = true;
+    windowHandle()->installEventFilter(this);
+}
+
+bool TFormWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Expose reaches only the native window: on Wayland the decoration, and
+    // with it the frame, is known first when the window is exposed.
+    if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Resize ||
+                                      event->type() == QEvent::Move))
+        FitToFrame();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormWindow::FitToFrame() {
@@ -101,12 +116,11 @@ void TForm::SetColor(TColor color) {
 
 void TForm::UpdateWidgetGeometry() {
     // The place is the window system's; the size is the outer size less the
-    // frame the window manager reports (none before the window is framed).
-    const QRect frame = FWindow->frameGeometry();
-    const QRect inner = FWindow->geometry();
-    const int frameWidth = frame.width() - inner.width();
-    const int frameHeight = frame.height() - inner.height();
-    FWindow->resize(std::max(Width() - frameWidth, 1), std::max(Height() - frameHeight, 1));
+    // frame around the window: the window manager's on X11, the decoration
+    // Qt draws itself on Wayland (none before the window is framed).
+    const QMargins frame = FWindow->windowHandle() != nullptr ? FWindow->windowHandle()->frameMargins() : QMargins();
+    FWindow->resize(std::max(Width() - frame.left() - frame.right(), 1),
+                    std::max(Height() - frame.top() - frame.bottom(), 1));
 }
 
 int TForm::ClientWidth() const { return FWindow->ScrollArea()->viewport()->width(); }

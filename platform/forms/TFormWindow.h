@@ -20,14 +20,18 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Once the window manager has framed the window, sizes it so that the
     // outer size, frame included, is the form's designed size.
     void FitToFrame();
+    // Watches the native window's own events, which the widget does not see.
+    void WatchWindowHandle();
 
     TForm& FForm;
     bool FFrameFitted = false;
+    bool FWatchedHandle = false;
     QScrollArea* FScrollArea;
     QWidget* FClient;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Child processes for the end-to-end tests: started with posix_spawn, with
 // extra environment variables, and ended on request.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,7 +21,10 @@ public:
     Process() = default;
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
             const std::string& outputFile = "/dev/null") {
-        std::vector<std::string> environment(extraEnvironment);
+        // An extra entry NAME=value sets a variable; a bare NAME removes it.
+        std::vector<std::string> environment;
+        for (const auto& extra : extraEnvironment)
+            if (extra.find('=') != std::string::npos) environment.push_back(extra);
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
             const std::string name = entry.substr(0, entry.find('='));

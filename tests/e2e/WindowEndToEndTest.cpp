@@ -2,6 +2,7 @@
 // sees, and what typing and clicking do.
 #include <gtest/gtest.h>
 
+#include "GridPicture.h"
 #include "XSession.h"
 
 namespace {
@@ -9,8 +10,6 @@ namespace {
 constexpr QRect kGridArea(10, 11, 400, 400);    // the panel's client area, in client coordinates
 constexpr QRect kPanelArea(8, 9, 404, 404);     // the panel with its sunken edge
 constexpr QRect kLabelArea(420, 44, 82, 18);    // where the step count shows, right edge at 501
-
-const QRgb kGreen = qRgb(0, 128, 0);
 
 class WindowEndToEnd : public SessionTest {
 protected:
@@ -36,32 +35,8 @@ TEST_F(WindowEndToEnd, ShowsTheCellsEdgeToEdgeInsideTheSunkenFrame) {
     const QRect client = program->ClientRect();
     EXPECT_GE(client.width(), 590);
     EXPECT_GE(client.height(), 414);
-    const QImage grid = program->Grab(kGridArea);
-    ASSERT_EQ(grid.size(), QSize(400, 400));
-    for (int c = 0; c < 20; ++c) {
-        for (int r = 0; r < 20; ++r) {
-            SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
-            // The green ring of every cell, its four corners and mid-edges.
-            for (const QPoint ring : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19), QPoint(10, 0),
-                                      QPoint(0, 10), QPoint(19, 10), QPoint(10, 19)})
-                ASSERT_EQ(grid.pixel(20 * c + ring.x(), 20 * r + ring.y()), kGreen);
-            // A grey or red inside, the same all over.
-            const QRgb inside = grid.pixel(20 * c + 1, 20 * r + 1);
-            ASSERT_TRUE((qRed(inside) == qGreen(inside) && qGreen(inside) == qBlue(inside)) || inside == qRgb(255, 0, 0));
-            for (int y = 1; y < 19; ++y)
-                for (int x = 1; x < 19; ++x) ASSERT_EQ(grid.pixel(20 * c + x, 20 * r + y), inside);
-        }
-    }
-    // The two pixels around the client area are the sunken edge, not the
-    // cells and not the bitmap's white beyond them.
-    const QImage panel = program->Grab(kPanelArea);
-    for (int i = 2; i < 402; ++i) {
-        for (const QPoint edge : {QPoint(i, 0), QPoint(i, 1), QPoint(0, i), QPoint(1, i), QPoint(i, 402), QPoint(i, 403),
-                                  QPoint(402, i), QPoint(403, i)}) {
-            ASSERT_NE(panel.pixel(edge), kGreen) << edge.x() << "," << edge.y();
-        }
-        ASSERT_NE(panel.pixel(1, i), qRgb(255, 255, 255)) << "the inner dark line of the sunken edge";
-    }
+    ExpectPanelWithCellsInside(program->Grab(kPanelArea));
+    EXPECT_EQ(program->OuterSize(), QSize(609, 457)) << "frame and title bar included";
 }
 
 TEST_F(WindowEndToEnd, TheLabelCountsTypingPausesAndReStartResumes) {

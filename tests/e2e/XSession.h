@@ -91,6 +91,19 @@ public:
         return {x, y, w, h};
     }
 
+    // The outer size: the client area with the frame the window manager
+    // announces in _NET_FRAME_EXTENTS (left, right, top, bottom).
+    QSize OuterSize() const {
+        const std::string extents = FSession.Run("xprop -id " + FWindow + " _NET_FRAME_EXTENTS");
+        int left = 0, right = 0, top = 0, bottom = 0;
+        const auto equals = extents.find('=');
+        if (equals == std::string::npos ||
+            std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) != 4)
+            return {};
+        const QRect client = ClientRect();
+        return {client.width() + left + right, client.height() + top + bottom};
+    }
+
     // Clicks at a point of the client area.
     void Click(int x, int y) const {
         const QRect client = ClientRect();
