@@ -191,17 +191,23 @@ TEST_F(StartUpEndToEnd, TheCommandLineIsIgnored) {
 TEST_F(StartUpEndToEnd, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
     const struct {
         const char* name;
-        std::string display;
-    } cases[] = {{"DISPLAY unset", ""}, {"a display that does not answer", ":119"}};
+        std::string environment;
+        std::string reason;
+    } cases[] = {
+        {"DISPLAY unset", "-u DISPLAY", "(DISPLAY is not set)"},
+        {"a display that does not answer", "DISPLAY=:119", "(the X display :119 does not answer)"},
+        {"a Wayland session whose compositor is gone, no X display",
+         "-u DISPLAY XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=" + directory.string() + " WAYLAND_DISPLAY=gone",
+         "(no Wayland display answers at " + directory.string() + "/gone; DISPLAY is not set)"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string output = (directory / "stderr.txt").string();
-        std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
-        command += c.display.empty() ? "-u DISPLAY " : "DISPLAY=" + c.display + " ";
-        command += std::string(GROWTH_BINARY) + " 2>" + output + "; echo $?";
+        const std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE " + c.environment +
+                                    " " + GROWTH_BINARY + " 2>" + output + "; echo $?";
         EXPECT_EQ(Capture(command), "1\n");
         const std::string said = ReadFile(output);
         EXPECT_EQ(Count(said, "\n"), 1) << said;
-        EXPECT_NE(said.find("no display could be reached"), std::string::npos) << said;
+        EXPECT_NE(said.find("no display could be reached " + c.reason), std::string::npos) << said;
     }
 }
