@@ -20,7 +20,7 @@ int main(int /*argc*/, char** argv) {
                      reason.c_str(), argv[0]);
         return 1;
     }
-    TApplication application(argv[0]);
+    TApplication application(argv[0], GROWTH_DESKTOP_ID);
     Application->Initialize();
     try {
         Application->CreateForm(Form1);

@@ -1,35 +1,48 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, whatever the build, the program and its tests need and
-# the machine does not have yet. Non-interactive: safe to run from CI without a
-# terminal, as root or through sudo. Packages already installed are left alone.
+# Installs, on Debian 12, whatever the machine does not have yet of one of
+# these groups:
+#   run      building and running the program (the default of run.sh)
+#   package  the above, and making and checking the Debian package
+#   test     all of the above, and every test, fuzzer and benchmark (the default)
+# Non-interactive: safe to run from CI without a terminal, as root or through
+# sudo. Packages already installed are left alone, and nothing is fetched when
+# everything is there.
 set -euo pipefail
 
-packages=(
-  g++ clang cmake make pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+group=${1:-test}
+run_packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
+  fonts-dejavu-core
+)
+package_packages=(dpkg-dev file desktop-file-utils appstream)
+test_packages=(
+  clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick x11-utils xclip
-  fonts-dejavu-core
+  weston
   locales
-  libclang-rt-14-dev
-  valgrind
 )
+case "$group" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "install-deps: unknown group '$group' (run, package or test)" >&2; exit 2 ;;
+esac
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root() { "$@"; }
 elif command -v sudo >/dev/null 2>&1; then
   as_root() { sudo -n "$@"; }
 else
-  echo "install-deps: need root or sudo to install packages" >&2
-  exit 1
+  as_root() { echo "install-deps: need root or sudo to install packages" >&2; return 1; }
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
+# One query for all of them: the packages not yet installed.
+mapfile -t missing < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$NF == "installed" {print $1}' |
+    sort -u | comm -13 - <(printf '%s\n' "${packages[@]}" | sort -u)
+)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
@@ -39,7 +52,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # A German locale, so that tests can read a comma separator from real regional settings.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$group" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "install-deps: generating de_DE.UTF-8"
   if [ -f /etc/locale.gen ] && grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
     as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct SeenBox {
     int buttons = 0;
     bool applicationModal = false;
     QWidget* owner = nullptr;
+    // The native window the box is transient for: what the window system
+    // (WM_TRANSIENT_FOR on X11, xdg_toplevel's parent on Wayland) is told.
+    QWindow* transientFor = nullptr;
     bool ownerWasVisible = false;
     int boxesOpenAtOnce = 0;
 };
@@ -54,6 +58,7 @@ private:
             seen.buttons = static_cast<int>(box->buttons().size());
             seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
             seen.owner = box->parentWidget();
+            seen.transientFor = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
             seen.ownerWasVisible = seen.owner != nullptr && seen.owner->isVisible();
             FBoxes.push_back(seen);
         }

@@ -2,9 +2,14 @@
 #include "CellForm.h"
 #include "TFormDesign.h"
 
-const TFormDesign<TForm1>& TForm1::Design() {
+namespace {
+
+// Returned by value and kept by Design(): built inside the initialisation of
+// a function-local static, GCC 12 at -O3 warns of the font's name being used
+// uninitialised on a cleanup path that cannot be taken.
+TFormDesign<TForm1> MakeDesign() {
     using namespace design;
-    static const TFormDesign<TForm1> form1{
+    return {
         .Properties =
             {
                 .Name = "Form1",
@@ -48,5 +53,11 @@ const TFormDesign<TForm1>& TForm1::Design() {
                                 .OnClick = &TForm1::B_startClick}),
             },
     };
+}
+
+}  // namespace
+
+const TFormDesign<TForm1>& TForm1::Design() {
+    static const TFormDesign<TForm1> form1 = MakeDesign();
     return form1;
 }

@@ -110,13 +110,14 @@ ErrorFacts FactsOfCurrentException() {
 
 }  // namespace
 
-TApplication::TApplication(const char* programName) : TComponent(nullptr) {
+TApplication::TApplication(const char* programName, const std::string& desktopId) : TComponent(nullptr) {
     FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());
     qtArgv[0] = const_cast<char*>(programName);
     if (QApplication::instance() == nullptr) FQApplication = std::make_unique<TQtApplication>(qtArgc, qtArgv);
     // The application's name on the desktop (X11's WM_CLASS); the display
     // name stays unset, since Qt would add it to every window's caption.
     QApplication::setApplicationName(ToQString(FTitle));
+    if (!desktopId.empty()) QGuiApplication::setDesktopFileName(ToQString(desktopId));
     if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;

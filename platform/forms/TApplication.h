@@ -20,8 +20,10 @@ inline constexpr int IDOK = 1;
 class TApplication : public TComponent {
 public:
     // Starts the window system; of the command line only the program's name
-    // is passed on.
-    explicit TApplication(const char* programName);
+    // is passed on. desktopId is the file name, without ".desktop", of the
+    // program's desktop entry: on Wayland the windows' app id, by which the
+    // desktop finds the entry and its icon.
+    explicit TApplication(const char* programName, const std::string& desktopId = "");
     ~TApplication() override;
 
     void Initialize() {}

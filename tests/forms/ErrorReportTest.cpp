@@ -62,6 +62,8 @@ TEST(ErrorReport, EveryErrorThatLeavesAHandlerIsShownWithThePeriodRuleUnderTheTi
         EXPECT_EQ(box.buttons, 1);
         EXPECT_TRUE(box.applicationModal);
         EXPECT_EQ(box.owner, form->Widget());
+        ASSERT_NE(form->Widget()->windowHandle(), nullptr);
+        EXPECT_EQ(box.transientFor, form->Widget()->windowHandle());
         EXPECT_FALSE(handlerFinished);
         EXPECT_FALSE(Application->Reporting());
         // Activation goes through the window system, so it may take a moment.
