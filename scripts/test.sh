@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: first the normal
-# build, then the fuzz targets for a bounded time, then the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the normal build,
+# Release builds with GCC and Clang as packagers make them, the fuzz targets
+# for a bounded time, the Debian package (made, checked, installed, started,
+# removed), then the same tests built with AddressSanitizer and UBSan.
+# Warnings are errors in every build here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
+werror=-DGROWTH_WARNINGS_AS_ERRORS=ON
 
-./scripts/build.sh build
+./scripts/build.sh build $werror
 (cd build && ctest --output-on-failure -j "$(nproc)")
+
+for compiler in g++ clang++; do
+  echo "== Release with $compiler =="
+  CXX=$compiler ./scripts/build.sh "build-release-$compiler" -DCMAKE_BUILD_TYPE=Release $werror >/dev/null
+  (cd "build-release-$compiler" && ctest --output-on-failure -j "$(nproc)")
+done
 
 echo "== libFuzzer targets, about a minute each =="
 ./scripts/fuzz.sh
 
+echo "== the Debian package =="
+./tests/package/package-test.sh
+
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-./scripts/build.sh build-sanitize -DGROWTH_SANITIZE=ON -DGROWTH_BENCHMARKS=OFF
+./scripts/build.sh build-sanitize -DGROWTH_SANITIZE=ON -DGROWTH_BENCHMARKS=OFF $werror
 cd build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)"

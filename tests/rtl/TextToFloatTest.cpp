@@ -106,7 +106,9 @@ TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
 }
 
 TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
-    rtl::FormatSettings().DecimalSeparator = ",";
+    // From a std::string: assigning the literal itself makes GCC 12 at -O3
+    // report a -Wrestrict overlap inside std::string that cannot happen.
+    rtl::FormatSettings().DecimalSeparator = std::string(",");
     EXPECT_EQ(rtl::StrToFloat(" 1,25 "), 1.25L);
     for (const std::string text : {"abc", "", " 1.9 ", "1.000,5"}) {
         SCOPED_TRACE(text);

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Makes the Debian package, checks what it holds and declares, validates its
+# desktop entry and AppStream metainfo, installs it with apt-get, starts the
+# command of its desktop entry once under Xvfb with a window manager, waits
+# for the window, ends the program and removes the package again.
+# Needs root or sudo, as installing does.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+id=org.increasingreturns.growth
+
+if [ "$(id -u)" -eq 0 ]; then as_root() { "$@"; }; else as_root() { sudo -n "$@"; }; fi
+fail() { echo "package-test: $*" >&2; exit 1; }
+
+package=$(./scripts/package.sh | tail -n 1)
+[ -f "$package" ] || fail "package.sh did not name a package: $package"
+echo "package-test: $package"
+
+contents=$(mktemp -d)
+display_pid= wm_pid= program_pid=
+cleanup() {
+  for pid in $program_pid $wm_pid $display_pid; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$contents"
+}
+trap cleanup EXIT
+
+# What it holds.
+dpkg-deb -x "$package" "$contents"
+expected=(/usr/bin/growth "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml")
+for size in 16 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
+for file in "${expected[@]}"; do [ -f "$contents$file" ] || fail "missing $file"; done
+for size in 16 24 32 48 64 128 256; do
+  file -b "$contents/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x${size} icon is not a $size x $size PNG"
+done
+
+# What it declares: the libraries it links, and the platform plugins it loads.
+depends=$(dpkg-deb -f "$package" Depends)
+echo "package-test: Depends: $depends"
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 qt6-wayland; do
+  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
+done
+
+# Validators print nothing for the desktop entry, and pass the metainfo.
+said=$(desktop-file-validate "$contents/usr/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $said"
+[ -z "$said" ] || fail "desktop-file-validate: $said"
+appstreamcli validate --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not validate"
+
+# Installed, the desktop entry's command starts the program and shows the window.
+export DEBIAN_FRONTEND=noninteractive
+as_root apt-get install -y -q "$package" </dev/null >/dev/null
+command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
+[ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
+display=:$((140 + RANDOM % 40))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & display_pid=$!
+for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display openbox >/dev/null 2>&1 & wm_pid=$!
+(cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" "$command" >/dev/null 2>&1) & program_pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(DISPLAY=$display xdotool search --onlyvisible --name '^growth with increasing returns$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the installed program showed no window"
+kill -TERM "$program_pid"
+status=0; wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "the installed program ended with $status after SIGTERM"
+
+as_root apt-get remove -y -q growth </dev/null >/dev/null
+[ ! -e /usr/bin/growth ] || fail "removing the package left /usr/bin/growth"
+echo "package-test: installed, started, ended with 0, removed"
