@@ -56,6 +56,10 @@ void TForm1::CreateGridImage() {
     GridImage->SetLeft(0);
     GridImage->SetHeight(ZeichenPanel->Height());
     GridImage->SetWidth(ZeichenPanel->Width());
+    // What a screen reader says the drawing surface shows.
+    GridImage->SetAccessibleName("grid of cells");
+    GridImage->SetAccessibleDescription(rtl::IntToStr(ColCount) + " columns and " + rtl::IntToStr(RowCount) +
+                                        " rows of cells, each grey by its state, red above 255");
 }
 
 void TForm1::CreateCells() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "QtConvert.h"
 #include "TWinControl.h"
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
@@ -43,4 +44,14 @@ void TControl::UpdateWidgetGeometry() {
 void TControl::SetVisible(bool visible) {
     FVisible = visible;
     if (FWidget != nullptr && FParent != nullptr) FWidget->setVisible(visible);
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+    FAccessibleName = name;
+    if (FWidget != nullptr) FWidget->setAccessibleName(ToQString(name));
+}
+
+void TControl::SetAccessibleDescription(const std::string& description) {
+    FAccessibleDescription = description;
+    if (FWidget != nullptr) FWidget->setAccessibleDescription(ToQString(description));
 }

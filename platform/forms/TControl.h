@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "TComponent.h"
 
 class QWidget;
@@ -27,6 +29,13 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
+    // What assistive technology reads for the control besides its role:
+    // a name and a short description of what it shows.
+    const std::string& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::string& name);
+    const std::string& AccessibleDescription() const { return FAccessibleDescription; }
+    void SetAccessibleDescription(const std::string& description);
+
     // The view, for the layer's own use.
     QWidget* Widget() const { return FWidget; }
 
@@ -41,4 +50,6 @@ private:
     QWidget* FWidget = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
+    std::string FAccessibleName;
+    std::string FAccessibleDescription;
 };

@@ -65,11 +65,23 @@ struct EditProperties {
     Handler<Form> OnChange = nullptr;
 };
 
+// A designed control, by the form's field that refers to it; read once
+// every component of the design exists.
+template <class Form>
+using ControlRef = std::function<TWinControl*(const Form&)>;
+
+template <class T, class Form>
+ControlRef<Form> Ref(T* Form::*field) {
+    return [field](const Form& form) -> TWinControl* { return form.*field; };
+}
+
+template <class Form>
 struct LabelProperties {
     TBounds Bounds;
     std::string Caption;
     TAlignment Alignment = TAlignment::taLeftJustify;
     bool AutoSize = true;
+    ControlRef<Form> FocusControl = nullptr;
 };
 
 template <class Form>
@@ -79,8 +91,11 @@ struct TimerProperties {
     Handler<Form> OnTimer = nullptr;
 };
 
+// Links between components, made once every component of the design exists.
+using Fixups = std::vector<std::function<void()>>;
+
 template <class Form>
-using ComponentEntry = std::function<void(Form&)>;
+using ComponentEntry = std::function<void(Form&, Fixups&)>;
 
 template <class T, class Form>
 T* Create(Form& form, T* Form::*field, const char* name) {
@@ -100,7 +115,7 @@ T* CreateControl(Form& form, T* Form::*field, const char* name, const TBounds& b
 
 template <class Form>
 ComponentEntry<Form> Panel(TPanel* Form::*field, const char* name, PanelProperties<Form> p) {
-    return [=](Form& form) {
+    return [=](Form& form, Fixups&) {
         TPanel* panel = CreateControl(form, field, name, p.Bounds);
         panel->SetBorderStyle(p.BorderStyle);
         panel->SetDockSite(p.DockSite);
@@ -111,7 +126,7 @@ ComponentEntry<Form> Panel(TPanel* Form::*field, const char* name, PanelProperti
 
 template <class Form>
 ComponentEntry<Form> Button(TButton* Form::*field, const char* name, ButtonProperties<Form> p) {
-    return [=](Form& form) {
+    return [=](Form& form, Fixups&) {
         TButton* button = CreateControl(form, field, name, p.Bounds);
         button->SetCaption(p.Caption);
         button->SetTabOrder(p.TabOrder);
@@ -121,7 +136,7 @@ ComponentEntry<Form> Button(TButton* Form::*field, const char* name, ButtonPrope
 
 template <class Form>
 ComponentEntry<Form> Edit(TEdit* Form::*field, const char* name, EditProperties<Form> p) {
-    return [=](Form& form) {
+    return [=](Form& form, Fixups&) {
         TEdit* edit = CreateControl(form, field, name, p.Bounds);
         edit->SetText(p.Text);
         edit->SetTabOrder(p.TabOrder);
@@ -130,18 +145,20 @@ ComponentEntry<Form> Edit(TEdit* Form::*field, const char* name, EditProperties<
 }
 
 template <class Form>
-ComponentEntry<Form> Label(TLabel* Form::*field, const char* name, LabelProperties p) {
-    return [=](Form& form) {
+ComponentEntry<Form> Label(TLabel* Form::*field, const char* name, LabelProperties<Form> p) {
+    return [=](Form& form, Fixups& fixups) {
         TLabel* label = CreateControl(form, field, name, p.Bounds);
         label->SetAlignment(p.Alignment);
         label->SetAutoSize(p.AutoSize);
         label->SetCaption(p.Caption);
+        if (p.FocusControl)
+            fixups.push_back([&form, label, focus = p.FocusControl] { label->SetFocusControl(focus(form)); });
     };
 }
 
 template <class Form>
 ComponentEntry<Form> Timer(TTimer* Form::*field, const char* name, TimerProperties<Form> p) {
-    return [=](Form& form) {
+    return [=](Form& form, Fixups&) {
         TTimer* timer = Create(form, field, name);
         timer->SetInterval(p.Interval);
         timer->SetEnabled(p.Enabled);
@@ -158,8 +175,9 @@ struct TFormDesign {
 };
 
 // Creates the designed components in the order of the design, with the
-// form in its loading state, then tells every component that loading is
-// done (timers arm, labels size themselves to their text).
+// form in its loading state, links them (a label to the control it names),
+// then tells every component that loading is done (timers arm, labels size
+// themselves to their text).
 template <class Form>
 void LoadDesign(Form& form, const TFormDesign<Form>& design) {
     form.SetLoading(true);
@@ -171,7 +189,9 @@ void LoadDesign(Form& form, const TFormDesign<Form>& design) {
     form.SetBounds(p.Bounds.Left, p.Bounds.Top, p.Bounds.Width, p.Bounds.Height);
     form.OnCreate = design::Bind(form, p.OnCreate);
     form.OnDestroy = design::Bind(form, p.OnDestroy);
-    for (const auto& create : design.Components) create(form);
+    design::Fixups fixups;
+    for (const auto& create : design.Components) create(form, fixups);
+    for (const auto& fixup : fixups) fixup();
     form.SetLoading(false);
     for (int i = 0; i < form.ComponentCount(); ++i) form.Components(i)->Loaded();
 }

@@ -1,5 +1,7 @@
 #include "TImage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -12,7 +14,7 @@ namespace {
 // stay crisp squares.
 class TImageView : public QWidget {
 public:
-    explicit TImageView(const TImage& image) : FImage(image) {}
+    explicit TImageView(const TImage& image);
 
     // Marks the image for repainting: the first drawing after a paint asks
     // Qt for one; the drawings after it wait for the same paint.
@@ -41,6 +43,34 @@ private:
     QImage FWrapped;
     bool FRepaintPending = false;
 };
+
+// What a screen reader reads of an image: a graphic with the name and the
+// description the control was given, and its size and place.
+class TImageAccessible : public QAccessibleWidget, public QAccessibleImageInterface {
+public:
+    explicit TImageAccessible(TImageView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ImageInterface) return static_cast<QAccessibleImageInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString imageDescription() const override { return widget()->accessibleDescription(); }
+    QSize imageSize() const override { return widget()->size(); }
+    QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
+};
+
+QAccessibleInterface* ImageAccessibleFactory(const QString& /*className*/, QObject* object) {
+    auto* view = dynamic_cast<TImageView*>(object);
+    return view != nullptr ? new TImageAccessible(view) : nullptr;
+}
+
+TImageView::TImageView(const TImage& image) : FImage(image) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&ImageAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 }  // namespace
 

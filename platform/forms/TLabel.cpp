@@ -1,11 +1,15 @@
 #include "TLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
 #include "QtConvert.h"
+#include "TWinControl.h"
 
 namespace {
 
@@ -15,14 +19,24 @@ namespace {
 // change at every tick without the window being laid out and repainted.
 class TLabelView : public QWidget {
 public:
+    TLabelView();
+
+    const QString& Text() const { return FText; }
     void SetText(QString text) {
         FText = std::move(text);
         update();
+        // Assistive technology reads the text as the label's name; Qt sends
+        // the event only while assistive technology listens.
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
     }
     void SetAlignment(Qt::Alignment alignment) {
         FAlignment = alignment;
         update();
     }
+    // The control this label names, for assistive technology.
+    QWidget* Labelled() const { return FLabelled; }
+    void SetLabelled(QWidget* widget) { FLabelled = widget; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -34,7 +48,52 @@ protected:
 private:
     QString FText;
     Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignTop;
+    QPointer<QWidget> FLabelled;
 };
+
+// What a screen reader reads of a label: a label whose name is its text,
+// and the control it labels.
+class TLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TLabelAccessible(TLabelView* view) : QAccessibleWidget(view, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return View()->Text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) != 0 && View()->Labelled() != nullptr)
+            if (QAccessibleInterface* labelled = QAccessible::queryAccessibleInterface(View()->Labelled()))
+                found.append({labelled, QAccessible::Labelled});
+        return found;
+    }
+
+private:
+    const TLabelView* View() const { return static_cast<const TLabelView*>(widget()); }
+};
+
+QAccessibleInterface* LabelAccessibleFactory(const QString& /*className*/, QObject* object) {
+    auto* view = dynamic_cast<TLabelView*>(object);
+    return view != nullptr ? new TLabelAccessible(view) : nullptr;
+}
+
+TLabelView::TLabelView() {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&LabelAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
+// The name a label gives its control: the caption without the colons and
+// blanks that set it off (": alpha scale" names "alpha scale").
+std::string LabelledName(const std::string& caption) {
+    const auto first = caption.find_first_not_of(": ");
+    if (first == std::string::npos) return {};
+    return caption.substr(first, caption.find_last_not_of(": ") - first + 1);
+}
 
 }  // namespace
 
@@ -44,7 +103,18 @@ void TLabel::SetCaption(const std::string& caption) {
     if (caption == FCaption) return;
     FCaption = caption;
     static_cast<TLabelView*>(Widget())->SetText(ToQString(caption));
+    NameFocusControl();
     AdjustBounds();
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+    FFocusControl = control;
+    static_cast<TLabelView*>(Widget())->SetLabelled(control != nullptr ? control->Widget() : nullptr);
+    NameFocusControl();
+}
+
+void TLabel::NameFocusControl() {
+    if (FFocusControl != nullptr) FFocusControl->SetAccessibleName(LabelledName(FCaption));
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {

@@ -5,8 +5,12 @@
 
 enum class TAlignment { taLeftJustify, taRightJustify };
 
+class TWinControl;
+
 // A static text. Sized to its text when AutoSize is set (the default): a
 // right-justified label then keeps its right edge and grows at its left.
+// Assistive technology reads it as a label with its caption as its name;
+// the control it labels (FocusControl) is named by the caption as well.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
@@ -17,13 +21,18 @@ public:
     void SetAlignment(TAlignment alignment);
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool autoSize);
+    // The control this label names; it must outlive the label's use of it.
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* control);
     // Sizes the label to its designed text.
     void Loaded() override { AdjustBounds(); }
 
 private:
     void AdjustBounds();
+    void NameFocusControl();
 
     std::string FCaption;
     TAlignment FAlignment = TAlignment::taLeftJustify;
     bool FAutoSize = true;
+    TWinControl* FFocusControl = nullptr;
 };

@@ -17,8 +17,11 @@ public:
     // Starts Xvfb on the first free display from :87 and openbox on it.
     XSession() {
         for (int n = 87; n < 120 && !FServer.Started(); ++n) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            FDisplay = ":" + std::to_string(n);
+            // Appended, not "literal" + string: GCC 12 at -O3 warns falsely of
+            // an overlapping copy inside std::string for the latter.
+            const std::string number = std::to_string(n);
+            if (std::filesystem::exists(std::string("/tmp/.X").append(number).append("-lock"))) continue;
+            FDisplay = std::string(":").append(number);
             Process server({"Xvfb", FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
             if (WaitFor([&] { return Run("xdpyinfo >/dev/null 2>&1 && echo up") == "up\n" || server.Poll(); },
                         std::chrono::seconds(10)) &&
