@@ -9,6 +9,9 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DGROWTH_TESTS=OFF -DGROWTH_BENC
   -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
 rm -f "$dir"/*.deb
-(cd "$dir" && cpack -G DEB >/dev/null)
+if ! (cd "$dir" && cpack -G DEB) >"$dir/cpack.log" 2>&1; then
+  cat "$dir/cpack.log" >&2
+  exit 1
+fi
 package=$(ls "$dir"/*.deb)
 echo "$(realpath "$package")"

@@ -36,8 +36,9 @@ done
 # What it declares: the libraries it links, and the platform plugins it loads.
 depends=$(dpkg-deb -f "$package" Depends)
 echo "package-test: Depends: $depends"
+declared=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 qt6-wayland; do
-  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
+  grep -qxF "$needed" <<<"$declared" || fail "Depends lacks $needed"
 done
 
 # Validators print nothing for the desktop entry, and pass the metainfo.
