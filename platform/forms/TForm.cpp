@@ -1,36 +1,22 @@
 #include "TForm.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "AccessibleViews.h"
 #include "QtConvert.h"
 #include "TApplication.h"
 #include "TFormWindow.h"
 #include "TestProbe.h"
 
-namespace {
-
-// A form reads as a window (a frame, to AT-SPI) named by its caption, as
-// Qt's own main windows and dialogs do; a plain QWidget would read as a
-// nameless client area.
-QAccessibleInterface* FormAccessibleFactory(const QString& /*className*/, QObject* object) {
-    auto* window = dynamic_cast<TFormWindow*>(object);
-    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
-}
-
-}  // namespace
-
 TFormWindow::TFormWindow(TForm& form) : FForm(form) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&FormAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    // A form reads as a window (a frame, to AT-SPI) named by its caption, as
+    // Qt's own main windows and dialogs do; a plain QWidget would read as a
+    // nameless client area.
+    InstallAccessibleInterface<TFormWindow, TAccessibleWithRole<QAccessible::Window>>();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FScrollArea = new QScrollArea(this);

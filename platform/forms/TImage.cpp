@@ -1,10 +1,10 @@
 #include "TImage.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
+#include "AccessibleViews.h"
 
 namespace {
 
@@ -59,18 +59,7 @@ public:
     QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
 };
 
-QAccessibleInterface* ImageAccessibleFactory(const QString& /*className*/, QObject* object) {
-    auto* view = dynamic_cast<TImageView*>(object);
-    return view != nullptr ? new TImageAccessible(view) : nullptr;
-}
-
-TImageView::TImageView(const TImage& image) : FImage(image) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&ImageAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
-}
+TImageView::TImageView(const TImage& image) : FImage(image) { InstallAccessibleInterface<TImageView, TImageAccessible>(); }
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #include "TLabel.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
+#include "AccessibleViews.h"
 #include "QtConvert.h"
 #include "TWinControl.h"
 
@@ -74,18 +73,7 @@ private:
     const TLabelView* View() const { return static_cast<const TLabelView*>(widget()); }
 };
 
-QAccessibleInterface* LabelAccessibleFactory(const QString& /*className*/, QObject* object) {
-    auto* view = dynamic_cast<TLabelView*>(object);
-    return view != nullptr ? new TLabelAccessible(view) : nullptr;
-}
-
-TLabelView::TLabelView() {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&LabelAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
-}
+TLabelView::TLabelView() { InstallAccessibleInterface<TLabelView, TLabelAccessible>(); }
 
 // The name a label gives its control: the caption without the colons and
 // blanks that set it off (": alpha scale" names "alpha scale").

@@ -3,8 +3,23 @@
 #include <QFrame>
 #include <algorithm>
 
+#include "AccessibleViews.h"
+
+namespace {
+
+// A panel reads as a panel that groups its controls; Qt would offer a plain
+// QFrame as a frame, which screen readers take for a window of its own.
+class TPanelView : public QFrame {
+public:
+    TPanelView();
+};
+
+TPanelView::TPanelView() { InstallAccessibleInterface<TPanelView, TAccessibleWithRole<QAccessible::Pane>>(); }
+
+}  // namespace
+
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
-    auto* frame = new QFrame;
+    auto* frame = new TPanelView;
     frame->setFrameStyle(QFrame::NoFrame);
     // The client is a widget of its own at the frame's contents rectangle, so
     // that the controls placed on the panel are clipped to it.

@@ -37,6 +37,7 @@ TEST_F(Accessibility, EveryControlReadsWithItsRoleAndName) {
         {form->B_setup, QAccessible::Button, "new setup"},
         {form->B_start, QAccessible::Button, "re-start"},
         {GridImage, QAccessible::Graphic, "grid of cells"},
+        {form->ZeichenPanel, QAccessible::Pane, ""},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
