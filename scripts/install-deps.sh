@@ -21,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick x11-utils xclip
   weston
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   locales
 )
 case "$group" in

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Reads a program's window as a screen reader does, over the AT-SPI bus.
 
-    read-window.py CAPTION [SECONDS]
+    read-window.py ROLE CAPTION [SECONDS]
 
-Finds the frame named CAPTION on the desktop, prints every accessible below
-it as "role | name | description | text" (text: what its Text interface
-holds, if it has one), then listens SECONDS (default 0) for changes of
-accessible names and prints each as "name-changed | role | new name".
-Exits with 1 when no such frame appears within 10 seconds.
+Finds the top-level window of that role ("frame" for a main window, "alert"
+for a message box) named CAPTION on the desktop, prints it and every
+accessible below it as "role | name | description | text" (text: what its
+Text interface holds, if it has one), then listens SECONDS (default 0) for
+changes of accessible names and prints each as "name-changed | role | new
+name". Exits with 1 when no such window appears within 10 seconds.
 """
 import sys
 import time
@@ -16,13 +17,13 @@ import pyatspi
 from gi.repository import GLib
 
 
-def frame_named(caption):
+def window_named(role, caption):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None:
             continue
         for window in app:
-            if window is not None and window.getRoleName() == "frame" and window.name == caption:
+            if window is not None and window.getRoleName() == role and window.name == caption:
                 return window
     return None
 
@@ -44,18 +45,18 @@ def dump(accessible):
 
 
 def main():
-    caption = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 0
+    role, caption = sys.argv[1], sys.argv[2]
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 0
     deadline = time.monotonic() + 10
-    frame = frame_named(caption)
-    while frame is None and time.monotonic() < deadline:
+    window = window_named(role, caption)
+    while window is None and time.monotonic() < deadline:
         time.sleep(0.2)
-        frame = frame_named(caption)
-    if frame is None:
-        print(f"no frame named {caption!r}", file=sys.stderr)
+        window = window_named(role, caption)
+    if window is None:
+        print(f"no {role} named {caption!r}", file=sys.stderr)
         return 1
-    print(f"frame | {frame.name} | {frame.description} |", flush=True)
-    dump(frame)
+    print(f"{role} | {window.name} | {window.description} | {text_of(window)}", flush=True)
+    dump(window)
     if seconds > 0:
         def changed(event):
             source = event.source
