@@ -15,7 +15,7 @@ TFormDesign<TForm1> MakeDesign() {
                 .Name = "Form1",
                 .Caption = "growth with increasing returns",
                 .Bounds = {.Left = 0, .Top = 0, .Width = 609, .Height = 457},
-                .Font = {.Name = "Tahoma", .Height = -10},
+                .Font = {.Name = "Tahoma", .Height = -10, .Color = clWindowText},
                 .Color = clBtnFace,
                 .OnCreate = &TForm1::FormCreate,
                 .OnDestroy = &TForm1::FormDestroy,

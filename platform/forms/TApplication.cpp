@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -108,6 +109,29 @@ ErrorFacts FactsOfCurrentException() {
     }
 }
 
+// Fonts that forms are designed for and that desktops often lack, with the
+// free, metric-compatible files Debian ships for them outside fontconfig's
+// folders (fonts-wine). They are loaded for this process only, and only
+// where the desktop has no font of that family; the user's font
+// configuration stays as it is. Without them Qt falls back to the desktop's
+// sans-serif font.
+struct DesignFont {
+    const char* family;
+    std::initializer_list<const char*> files;
+};
+const DesignFont kDesignFonts[] = {
+    {"Tahoma", {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}},
+};
+
+void LoadDesignFonts() {
+    const QStringList families = QFontDatabase::families();
+    for (const DesignFont& font : kDesignFonts) {
+        if (families.contains(QLatin1String(font.family), Qt::CaseInsensitive)) continue;
+        for (const char* file : font.files)
+            if (QFile::exists(QLatin1String(file))) QFontDatabase::addApplicationFont(QLatin1String(file));
+    }
+}
+
 }  // namespace
 
 TApplication::TApplication(const char* programName, const std::string& desktopId) : TComponent(nullptr) {
@@ -119,6 +143,7 @@ TApplication::TApplication(const char* programName, const std::string& desktopId
     QApplication::setApplicationName(ToQString(FTitle));
     if (!desktopId.empty()) QGuiApplication::setDesktopFileName(ToQString(desktopId));
     if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    LoadDesignFonts();
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
     InstallSignalHandlers();

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
@@ -46,6 +47,10 @@ bool TFormWindow::event(QEvent* event) {
         case QEvent::WindowActivate:
             WatchWindowHandle();
             FitToFrame();
+            break;
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+            FForm.ApplyColors();
             break;
         default:
             break;
@@ -110,12 +115,21 @@ void TForm::SetFont(const TFont& font) {
     QFont qfont(ToQString(font.Name));
     if (font.Height < 0) qfont.setPixelSize(-font.Height);
     FWindow->setFont(qfont);
+    ApplyColors();
 }
 
 void TForm::SetColor(TColor color) {
     FColor = color;
+    ApplyColors();
+}
+
+void TForm::ApplyColors() {
+    // The style's palette for this kind of window, not the window's own,
+    // which holds what was resolved before.
+    const QPalette style = QApplication::palette(FWindow);
     QPalette palette = FWindow->palette();
-    palette.setColor(QPalette::Window, ToQColor(color));
+    SetPaletteRole(palette, QPalette::Window, FColor, style);
+    SetPaletteRole(palette, QPalette::WindowText, FFont.Color, style);
     FWindow->setPalette(palette);
 }
 

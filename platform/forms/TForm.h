@@ -3,16 +3,15 @@
 
 #include "TColor.h"
 #include "TNotifyEvent.h"
+#include "TSystemColors.h"
 #include "TWinControl.h"
 
 class TFormWindow;
 
-// The face colour of buttons and dialogs, as the window system shows it.
-inline constexpr TColor clBtnFace = RGB(240, 240, 240);
-
 struct TFont {
     std::string Name = "Tahoma";
     int Height = -10;  // negative: the character height in pixels
+    TColor Color = clWindowText;
 };
 
 // A top-level window. Width and Height are its outer size, frame and title
@@ -35,6 +34,7 @@ public:
     void SetCaption(const std::string& caption);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
+    // The window's ground; a system colour follows the desktop's theme.
     TColor Color() const { return FColor; }
     void SetColor(TColor color);
 
@@ -56,6 +56,10 @@ public:
     bool WindowClosed();
 
     QWidget* ClientWidget() const override;
+
+    // Resolves the ground and text colours against the style's palette
+    // again: when they are set, and when the desktop's theme changes.
+    void ApplyColors();
 
 protected:
     void SelectFirst();

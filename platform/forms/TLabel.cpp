@@ -1,16 +1,39 @@
 #include "TLabel.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QWidget>
+#include <cmath>
 
 #include "AccessibleViews.h"
 #include "QtConvert.h"
 #include "TWinControl.h"
 
 namespace {
+
+// Lays a line of text out as the classic desktop's text renderer does: each
+// character (grapheme) advances by its width rounded to whole pixels, with
+// no kerning. Forms were laid out for those widths; Qt's fractional advances
+// make a small text up to two pixels wider. Calls place(text, x) for each
+// grapheme at its left edge; returns the width of the whole line.
+template <class Place>
+int LayOutWholePixels(const QFont& font, const QString& text, Place place) {
+    const QFontMetricsF metrics(font);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int x = 0;
+    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end > start; start = end, end = graphemes.toNextBoundary()) {
+        const QString grapheme = text.mid(start, end - start);
+        place(grapheme, x);
+        x += static_cast<int>(std::lround(metrics.horizontalAdvance(grapheme)));
+    }
+    return x;
+}
+
+int WholePixelWidth(const QFont& font, const QString& text) {
+    return LayOutWholePixels(font, text, [](const QString&, int) {});
+}
 
 // Paints one line of plain text in the widget's font and palette. A new
 // text repaints the label's own area and nothing else: unlike QLabel, it
@@ -40,8 +63,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        style()->drawItemText(&painter, rect(), static_cast<int>(FAlignment), palette(), isEnabled(), FText,
-                              QPalette::WindowText);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int left = FAlignment.testFlag(Qt::AlignRight) ? width() - WholePixelWidth(font(), FText) : 0;
+        const int baseline = QFontMetrics(font()).ascent();
+        LayOutWholePixels(font(), FText,
+                          [&](const QString& grapheme, int x) { painter.drawText(QPoint(left + x, baseline), grapheme); });
     }
 
 private:
@@ -119,7 +145,7 @@ void TLabel::SetAutoSize(bool autoSize) {
 void TLabel::AdjustBounds() {
     if (!FAutoSize || Loading()) return;
     const QFontMetrics metrics(Widget()->font());
-    const int width = metrics.horizontalAdvance(ToQString(FCaption));
+    const int width = WholePixelWidth(Widget()->font(), ToQString(FCaption));
     // One row more than the font's height: some fonts draw the underscore
     // below their descent.
     const int height = metrics.height() + 1;

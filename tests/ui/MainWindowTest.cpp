@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -73,6 +75,36 @@ TEST(Design, EveryControlHasItsDesignedPlaceSizeAndText) {
     EXPECT_EQ(form->lbl_Steps->Caption(), "lbl_Steps");
     EXPECT_EQ(form->lbl_Steps->Left() + form->lbl_Steps->Width(), 501);
     EXPECT_EQ(form->Edit_alpha->Left() + form->Edit_alpha->Width(), 501);
+}
+
+TEST(Design, WithTheDesignedTypeTheLabelsTakeTheirDesignedSizes) {
+    if (!QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) GTEST_SKIP() << "fonts-wine's Tahoma is not installed";
+    FormPtr form(Construct<TForm1>(nullptr));
+    // The font the window asks for is the one it gets, for every control.
+    for (TControl* control : std::initializer_list<TControl*>{form->lbl_Steps, form->lbl_timesteps, form->Label2,
+                                                             form->B_setup, form->B_start, form->Edit_alpha}) {
+        SCOPED_TRACE(control->Name());
+        EXPECT_EQ(QFontInfo(control->Widget()->font()).family().toStdString(), "Tahoma");
+        EXPECT_EQ(QFontInfo(control->Widget()->font()).pixelSize(), 10);
+    }
+    const struct {
+        TLabel* label;
+        int left, top, width, height;
+    } labels[] = {
+        {form->lbl_Steps, 462, 48, 39, 12},
+        {form->lbl_timesteps, 512, 48, 47, 12},
+        {form->Label2, 512, 80, 55, 12},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.label->Name());
+        EXPECT_NEAR(l.label->Width(), l.width, 1);
+        EXPECT_NEAR(l.label->Height(), l.height, 1);
+        EXPECT_EQ(l.label->Top(), l.top);
+    }
+    // The count keeps its right edge at x = 501, the texts their left edge at 512.
+    EXPECT_EQ(form->lbl_Steps->Left() + form->lbl_Steps->Width(), 501);
+    EXPECT_EQ(form->lbl_timesteps->Left(), 512);
+    EXPECT_EQ(form->Label2->Left(), 512);
 }
 
 TEST(DrawingSurface, SitsAtThePanelsClientCornerAndIsClippedToIt) {
