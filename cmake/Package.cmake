@@ -15,7 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "growth maintainers <maintainers@increasingreturns.org>")
 # Depends: the shared libraries the program links, found by dpkg-shlibdeps,
 # and what it loads at run time without linking it: Qt's Wayland platform
-# plugin (X11's comes with libqt6gui6, which it links).
+# plugin (X11's comes with libqt6gui6, which it links) and the free Tahoma
+# the window is designed for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, fonts-wine")
 include(CPack)

@@ -13,7 +13,7 @@ group=${1:-test}
 run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream)
 test_packages=(
@@ -22,6 +22,7 @@ test_packages=(
   xvfb xdotool openbox imagemagick x11-utils xclip
   weston
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  adwaita-qt6
   locales
 )
 case "$group" in

@@ -2,6 +2,7 @@
 // sees, and what typing and clicking do.
 #include <gtest/gtest.h>
 
+#include "../Contrast.h"
 #include "GridPicture.h"
 #include "XSession.h"
 
@@ -64,4 +65,85 @@ TEST_F(WindowEndToEnd, TheLabelCountsTypingPausesAndReStartResumes) {
 
     program->Click(kRestart.x(), kRestart.y());
     EXPECT_TRUE(ChangesFrom(pausedLabel, kLabelArea, std::chrono::seconds(3))) << "re-start did not resume";
+}
+
+namespace {
+
+// The program under a style, and the places of its texts in the client area.
+struct TextArea {
+    const char* what;
+    QRect area;
+};
+const TextArea kTexts[] = {
+    {"the step count", QRect(440, 48, 61, 12)},  {"': timesteps'", QRect(512, 48, 60, 12)},
+    {"': alpha scale'", QRect(512, 80, 60, 12)}, {"'new setup'", QRect(431, 11, 69, 19)},
+    {"'re-start'", QRect(517, 11, 69, 19)},      {"the alpha text", QRect(463, 75, 35, 14)},
+};
+
+// The columns of an area that hold ink: pixels other than its ground.
+std::pair<int, int> InkColumns(const QImage& picture, const QRect& area) {
+    QColor ground;
+    TextContrast(picture, area, &ground);
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (QColor(picture.pixel(x, y)) != ground) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    return {first, last};
+}
+
+class StylesEndToEnd : public SessionTest {};
+
+}  // namespace
+
+TEST_F(StylesEndToEnd, UnderTheDefaultAndADarkStyleEveryTextReadsOnTheStylesGround) {
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        bool dark;
+    } styles[] = {{"the default style", {"LC_ALL=de_DE.UTF-8"}, false},
+                  {"Adwaita-Dark", {"LC_ALL=de_DE.UTF-8", "QT_STYLE_OVERRIDE=Adwaita-Dark"}, true}};
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.name);
+        ProgramWindow program(*session, GROWTH_BINARY, style.environment);
+        ASSERT_TRUE(program.Found());
+        const QRect client = program.ClientRect();
+        const QImage picture = program.Grab(QRect(QPoint(0, 0), client.size()));
+        picture.save(QString("/tmp/growth-e2e-style-%1.png").arg(style.dark ? "dark" : "default"));
+        for (const auto& text : kTexts) {
+            SCOPED_TRACE(text.what);
+            QColor ground;
+            const double contrast = TextContrast(picture, text.area, &ground);
+            std::printf("%s, %s: contrast %.2f : 1 on %s\n", style.name, text.what, contrast,
+                        ground.name().toLatin1().constData());
+            EXPECT_GE(contrast, 4.5);
+        }
+        // The window's ground is the style's: light by default, dark under the dark style.
+        QColor ground;
+        TextContrast(picture, QRect(520, 100, 60, 40), &ground);
+        EXPECT_EQ(RelativeLuminance(ground) < 0.2, style.dark) << ground.name().toStdString();
+        ExpectCellsEdgeToEdge(picture.copy(10, 11, 400, 400));
+    }
+}
+
+TEST_F(WindowEndToEnd, TheStaticTextsKeepTheWidthsOfTheDesignedType) {
+    // Set in the designed Tahoma, ": timesteps" is 47 pixels wide and
+    // ": alpha scale" 55, both beginning at x = 512; in a wider fallback
+    // font their ink reaches past those widths.
+    const QImage picture = program->Grab(QRect(QPoint(0, 0), program->ClientRect().size()));
+    const struct {
+        const char* text;
+        QRect area;
+        int designedWidth;
+    } texts[] = {{": timesteps", QRect(505, 46, 70, 16), 47}, {": alpha scale", QRect(505, 78, 70, 16), 55}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        const auto [first, last] = InkColumns(picture, t.area);
+        std::printf("%s: ink from x = %d to %d\n", t.text, first, last);
+        EXPECT_GE(first, 512);
+        EXPECT_LT(last, 512 + t.designedWidth);
+        EXPECT_GE(last, 512 + t.designedWidth - 3) << "no narrower than designed either";
+    }
 }

@@ -37,7 +37,7 @@ done
 depends=$(dpkg-deb -f "$package" Depends)
 echo "package-test: Depends: $depends"
 declared=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 qt6-wayland; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 qt6-wayland fonts-wine; do
   grep -qxF "$needed" <<<"$declared" || fail "Depends lacks $needed"
 done
 

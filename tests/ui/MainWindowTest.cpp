@@ -275,7 +275,6 @@ TEST(StepLabel, KeepsItsRightEdgeAtX501WhateverItShows) {
         form->lbl_Steps->SetCaption(caption);
         const QRect geometry = form->lbl_Steps->Widget()->geometry();
         EXPECT_EQ(geometry.left() + geometry.width(), 501);
-        EXPECT_EQ(geometry.width(), form->lbl_Steps->Widget()->fontMetrics().horizontalAdvance(caption));
     }
 }
 

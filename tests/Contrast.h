@@ -1,0 +1,43 @@
+#pragma once
+// The contrast of two colours as WCAG 2 defines it: (L1 + 0.05) / (L2 + 0.05)
+// of their relative luminances, from 1 (the same) to 21 (black on white).
+// Texts need 4.5 : 1 against their ground.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+inline double RelativeLuminance(QColor colour) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+inline double Contrast(QColor a, QColor b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a text drawn in an area of a picture: its ground is the
+// area's most common colour, its text the pixel that stands out most from
+// that ground (the core of a glyph; edges are blended). 1 where nothing is drawn.
+inline double TextContrast(const QImage& picture, const QRect& area, QColor* ground = nullptr) {
+    std::vector<QRgb> pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) pixels.push_back(picture.pixel(x, y) | 0xFF000000u);
+    if (pixels.empty()) return 1;
+    std::vector<QRgb> sorted(pixels);
+    std::sort(sorted.begin(), sorted.end());
+    QRgb common = sorted.front();
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        if (j - i > best) best = j - i, common = sorted[i];
+        i = j;
+    }
+    if (ground != nullptr) *ground = QColor(common);
+    double most = 1;
+    for (const QRgb pixel : pixels) most = std::max(most, Contrast(QColor(pixel), QColor(common)));
+    return most;
+}
