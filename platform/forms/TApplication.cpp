@@ -208,6 +208,12 @@ void TApplication::ShowException(const std::exception& error) {
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     QWidget* owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive.data();
+    // With none of the program's windows active (a compositor that gives no
+    // window the focus, a desktop busy elsewhere), the box still belongs to
+    // the program: it stays above the main window, where the window system
+    // lets the box be owned by nothing but a window.
+    if (owner == nullptr && (flags & MB_TASKMODAL) == 0 && FMainForm != nullptr && FMainForm->Widget()->isVisible())
+        owner = FMainForm->Widget();
     TMessageBoxView box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
                     ToQString(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);

@@ -113,3 +113,31 @@ TEST_F(WaylandEndToEnd, SignalsEndItWithExitCodeZeroAfterOneFormDestroy) {
         EXPECT_EQ(ReadFile(probeLog), "Run\nOnDestroy Form1\n");
     }
 }
+
+TEST(WaylandProtocol, TheWindowCarriesTheDesktopIdAndAnErrorBoxIsAChildOfTheWindow) {
+    // What the program asks of the compositor, as libwayland logs it: the
+    // app id by which the desktop finds the entry and its icon, and an error
+    // box (the designed "1,9" under the point's locale) made a child of the
+    // main window.
+    const WaylandSession session;
+    ASSERT_TRUE(session.Ready()) << "weston did not start";
+    const std::string log = testing::TempDir() + "growth-wayland-protocol.log";
+    std::vector<std::string> environment = session.ClientEnvironment();
+    environment.push_back("LC_ALL=C");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Process program({GROWTH_BINARY}, environment, log);
+    std::string said;
+    const auto requests = [&](const std::string& what) {
+        said = ReadFile(log);
+        int n = 0;
+        for (auto at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return requests("xdg_toplevel@") > 0 && requests(".set_parent(xdg_toplevel@") > 0; },
+                        std::chrono::seconds(15)))
+        << "no error box was made a child of the window";
+    EXPECT_GE(requests(".set_app_id(\"org.increasingreturns.growth\")"), 1);
+    EXPECT_EQ(requests(".set_app_id(\"") , requests(".set_app_id(\"org.increasingreturns.growth\")"))
+        << "every window of the program carries the same app id";
+    program.Kill();
+}
