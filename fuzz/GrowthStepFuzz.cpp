@@ -121,7 +121,11 @@ double StateFromBytes(const std::uint8_t* bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static TApplication application("growth_step_fuzz");
+    // The application lives as long as the process, as in the program:
+    // freed by static destruction, after Qt's thread storage is gone, it
+    // would leak inside Qt as it unloads the application's fonts.
+    static TApplication* application = new TApplication("growth_step_fuzz");
+    (void)application;
     rtl::FormatSettings().DecimalSeparator = ",";
     form = new TForm1(nullptr);
     form->ZeichenPanel->SetWidth(60);
