@@ -3,7 +3,6 @@
 // under Xvfb with a window manager.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "XSession.h"
@@ -58,8 +57,14 @@ TEST_F(AccessibilityEndToEnd, ReadsEveryControlByRoleAndNameAndTheCountAsTheStep
     // The step count reads as a label: its designed text, or the count of a
     // step that ran before the reader looked.
     int countLabels = 0;
-    for (const auto& line : lines)
-        countLabels += std::regex_match(line, std::regex(R"(label \| (lbl_Steps|[0-9]+) \|  \| )"));
+    for (const auto& line : lines) {
+        const std::string prefix = "label | ", suffix = " |  | ";
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + suffix.size() ||
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string name = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        countLabels += name == "lbl_Steps" || (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos);
+    }
     EXPECT_EQ(countLabels, 1);
     // Then it announces every completed step, counting up by one.
     std::vector<int> counts;
