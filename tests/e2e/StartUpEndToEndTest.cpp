@@ -2,7 +2,6 @@
 // codes, box captions and texts, signals, and running without a display.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "XSession.h"
@@ -10,19 +9,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 class StartUpEndToEnd : public SessionTest {
 protected:

@@ -4,20 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "GridPicture.h"
 #include "WaylandSession.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The top-left corner of the grid: the first row with 400 green pixels in a
 // run (the top edge of the first row of cells), at the run's left end.
@@ -126,18 +117,12 @@ TEST(WaylandProtocol, TheWindowCarriesTheDesktopIdAndAnErrorBoxIsAChildOfTheWind
     environment.push_back("LC_ALL=C");
     environment.push_back("WAYLAND_DEBUG=client");
     Process program({GROWTH_BINARY}, environment, log);
-    std::string said;
-    const auto requests = [&](const std::string& what) {
-        said = ReadFile(log);
-        int n = 0;
-        for (auto at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
-        return n;
-    };
+    const auto requests = [&](const std::string& what) { return Count(ReadFile(log), what); };
     ASSERT_TRUE(WaitFor([&] { return requests("xdg_toplevel@") > 0 && requests(".set_parent(xdg_toplevel@") > 0; },
                         std::chrono::seconds(15)))
         << "no error box was made a child of the window";
     EXPECT_GE(requests(".set_app_id(\"org.increasingreturns.growth\")"), 1);
-    EXPECT_EQ(requests(".set_app_id(\"") , requests(".set_app_id(\"org.increasingreturns.growth\")"))
+    EXPECT_EQ(requests(".set_app_id(\""), requests(".set_app_id(\"org.increasingreturns.growth\")"))
         << "every window of the program carries the same app id";
     program.Kill();
 }

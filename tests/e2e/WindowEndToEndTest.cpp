@@ -82,8 +82,7 @@ const TextArea kTexts[] = {
 
 // The columns of an area that hold ink: pixels other than its ground.
 std::pair<int, int> InkColumns(const QImage& picture, const QRect& area) {
-    QColor ground;
-    TextContrast(picture, area, &ground);
+    const QColor ground = GroundColour(picture, area);
     int first = -1, last = -1;
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -121,8 +120,7 @@ TEST_F(StylesEndToEnd, UnderTheDefaultAndADarkStyleEveryTextReadsOnTheStylesGrou
             EXPECT_GE(contrast, 4.5);
         }
         // The window's ground is the style's: light by default, dark under the dark style.
-        QColor ground;
-        TextContrast(picture, QRect(520, 100, 60, 40), &ground);
+        const QColor ground = GroundColour(picture, QRect(520, 100, 60, 40));
         EXPECT_EQ(RelativeLuminance(ground) < 0.2, style.dark) << ground.name().toStdString();
         ExpectCellsEdgeToEdge(picture.copy(10, 11, 400, 400));
     }
