@@ -15,7 +15,7 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-wine
 )
-package_packages=(dpkg-dev file desktop-file-utils appstream)
+package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
 test_packages=(
   clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev

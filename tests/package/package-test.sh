@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package, checks what it holds and declares, validates its
-# desktop entry and AppStream metainfo, installs it with apt-get, starts the
-# command of its desktop entry once under Xvfb with a window manager, waits
-# for the window, ends the program and removes the package again.
+# Makes the Debian package, checks what it holds and declares, runs lintian
+# and hardening-check on it, validates its desktop entry and AppStream
+# metainfo, packs the last commit from two fresh clones and compares the
+# bytes, installs it with apt-get, starts the command of its desktop entry
+# once under Xvfb with a window manager, waits for the window, ends the
+# program and removes the package again.
 # Needs root or sudo, as installing does.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +27,8 @@ trap cleanup EXIT
 
 # What it holds.
 dpkg-deb -x "$package" "$contents"
-expected=(/usr/bin/growth "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml")
+expected=(/usr/bin/growth "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"
+  /usr/share/man/man1/growth.1.gz /usr/share/doc/growth/copyright /usr/share/doc/growth/changelog.gz)
 for size in 16 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for file in "${expected[@]}"; do [ -f "$contents$file" ] || fail "missing $file"; done
 for size in 16 24 32 48 64 128 256; do
@@ -33,13 +36,56 @@ for size in 16 24 32 48 64 128 256; do
     fail "the ${size}x${size} icon is not a $size x $size PNG"
 done
 
-# What it declares: the libraries it links, and the platform plugins it loads.
+# What it declares: the libraries it links; and what it loads when it is
+# there, recommended only.
+names() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//'; }
 depends=$(dpkg-deb -f "$package" Depends)
+recommends=$(dpkg-deb -f "$package" Recommends)
 echo "package-test: Depends: $depends"
-declared=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 qt6-wayland fonts-wine; do
-  grep -qxF "$needed" <<<"$declared" || fail "Depends lacks $needed"
+echo "package-test: Recommends: $recommends"
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1; do
+  names "$depends" | grep -qxF "$needed" || fail "Depends lacks $needed"
 done
+for optional in qt6-wayland fonts-wine; do
+  names "$recommends" | grep -qxF "$optional" || fail "Recommends lacks $optional"
+  ! names "$depends" | grep -qxF "$optional" || fail "$optional is a hard dependency"
+done
+[ "$(dpkg-deb -f "$package" Version)" = "$(sed -n 's/^project(growth VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)" ] ||
+  fail "the package's version is not the project's"
+
+# Lintian, pedantic, says nothing; the program is built hardened. Stack
+# probes and control-flow protection are checked on our own code: the
+# heuristic of hardening-check finds stack-clash probes only in loops over
+# large frames, and Debian 12's C start-up files carry no CET marking, so
+# the linked program cannot carry it either.
+said=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 | grep -v 'running with root privileges') ||
+  true
+[ -z "$said" ] || fail "lintian: $said"
+echo "package-test: lintian --pedantic: clean"
+hardening-check --nocfprotection "$contents/usr/bin/growth" >/dev/null || fail "$(hardening-check "$contents/usr/bin/growth")"
+disassembly=$(objdump -d -M intel --no-show-raw-insn "$contents/usr/bin/growth")
+grep -A1 'sub    rsp,0x1000' <<<"$disassembly" | grep -q 'or     QWORD PTR \[rsp\],0x0' ||
+  fail "no stack probe in the program"
+for object in $(find build-package/platform build-package/ui build-package/model build-package/app -name '*.o'); do
+  readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' || fail "$object is not built with -fcf-protection"
+done
+echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; stack probes and CET in our code"
+file -b "$contents/usr/bin/growth" | grep -q ', stripped' || fail "the program is not stripped"
+
+# Reproducible: the last commit, cloned into two folders at two times,
+# packs to the same bytes.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  clones=$(mktemp -d)
+  sums=()
+  for folder in a second-clone-made-later; do
+    git clone --quiet "$PWD" "$clones/$folder"
+    sums+=("$(sha256sum <"$("$clones/$folder/scripts/package.sh" | tail -n 1)" | cut -d' ' -f1)")
+    sleep 1
+  done
+  rm -rf "$clones"
+  echo "package-test: sha256 of the two packs: ${sums[0]} ${sums[1]}"
+  [ "${sums[0]}" = "${sums[1]}" ] || fail "two clean clones packed different packages"
+fi
 
 # Validators print nothing for the desktop entry, and pass the metainfo.
 said=$(desktop-file-validate "$contents/usr/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $said"
