@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh package
 dir=build-package
+# Always a fresh tree: what an earlier build generated under other settings
+# (the resource compiler's file times, say) must not reach the package.
+rm -rf "$dir"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -32,7 +35,6 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DGROWTH_TESTS=OFF -DGROWTH_BENC
   "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(flag LDFLAGS)" \
   "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
-rm -f "$dir"/*.deb
 if ! (cd "$dir" && cpack -G DEB) >"$dir/cpack.log" 2>&1; then
   cat "$dir/cpack.log" >&2
   exit 1
