@@ -24,6 +24,7 @@
 #include "Exceptions.h"
 #include "QtConvert.h"
 #include "TForm.h"
+#include "TTimer.h"
 #include "TestProbe.h"
 
 TApplication* Application = nullptr;
@@ -132,6 +133,16 @@ void LoadDesignFonts() {
     }
 }
 
+// Every timer among the components that owner owns, directly or through
+// other components, starts a new interval.
+void RestartTimers(const TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
+        if (auto* timer = dynamic_cast<TTimer*>(component)) timer->RestartInterval();
+        RestartTimers(*component);
+    }
+}
+
 }  // namespace
 
 TApplication::TApplication(const char* programName, const std::string& desktopId) : TComponent(nullptr) {
@@ -202,7 +213,9 @@ void TApplication::HandleException(TObject* /*sender*/) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+    probe::Event("Report shown");
     MessageBox(rtl::ReportText(error.what()), FTitle, MB_OK | MB_ICONERROR);
+    probe::Event("Report closed");
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
@@ -221,6 +234,10 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     ++FReportsOpen;
     box.exec();
     --FReportsOpen;
+    // A cause that persists is reported at every tick: the next one comes a
+    // full interval after the user closed this box, time enough to reach
+    // the alpha box or to close the window.
+    RestartTimers(*this);
     if (previouslyActive != nullptr && (flags & MB_TASKMODAL) == 0) previouslyActive->activateWindow();
     return IDOK;
 }

@@ -39,6 +39,10 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
 
 bool TTimer::Armed() const { return FTimer->isActive(); }
 
+void TTimer::RestartInterval() {
+    if (FTimer->isActive()) FTimer->start(FInterval);
+}
+
 void TTimer::Loaded() { UpdateTimer(); }
 
 void TTimer::UpdateTimer() {

@@ -13,7 +13,10 @@ class QTimer;
 // enabling a disabled one starts a new interval. Ticks that fall due while
 // the event loop is busy collapse into one. When the window system refuses
 // a timer, arming raises EOutOfResources and the timer stays enabled without
-// ticks; enabling it again after disabling tries anew.
+// ticks; enabling it again after disabling tries anew. Ticks that fall due
+// while an error report is open run nothing, and once the report is closed
+// the next tick comes one full interval later, so that the user can reach
+// the window between two reports of a cause that persists.
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);
@@ -28,6 +31,8 @@ public:
 
     // True while the window system delivers ticks.
     bool Armed() const;
+    // An armed timer starts a new interval from now.
+    void RestartInterval();
 
     // Arms the timer once the design is loaded.
     void Loaded() override;

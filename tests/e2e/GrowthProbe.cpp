@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 extern "C" {
 
@@ -13,11 +14,19 @@ __attribute__((visibility("default"))) bool growth_probe_refuse_timers() {
     return refuse != nullptr && std::strcmp(refuse, "1") == 0;
 }
 
-// Appends every lifecycle event as a line to the file GROWTH_PROBE_LOG names.
+// Appends every lifecycle event as a line to the file GROWTH_PROBE_LOG names;
+// with GROWTH_PROBE_CLOCK=1 each line begins with the monotonic clock's
+// milliseconds and a blank.
 __attribute__((visibility("default"))) void growth_probe_event(const char* what) {
     const char* path = std::getenv("GROWTH_PROBE_LOG");
     if (path == nullptr) return;
+    const char* clock = std::getenv("GROWTH_PROBE_CLOCK");
     if (FILE* log = std::fopen(path, "a")) {
+        if (clock != nullptr && std::strcmp(clock, "1") == 0) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(log, "%lld ", static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+        }
         std::fprintf(log, "%s\n", what);
         std::fclose(log);
     }

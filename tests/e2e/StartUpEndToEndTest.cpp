@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "ProbeLog.h"
 #include "XSession.h"
 
 namespace {
@@ -136,6 +137,76 @@ TEST_F(StartUpEndToEnd, TheDesignedAlphaUnderAPointLocaleIsReportedOnceAtATime) 
     const auto status = program.ProcessOf().Wait(std::chrono::seconds(10));
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(StartUpEndToEnd, BetweenTwoReportsTheUserReachesTheWindowByKeyboard) {
+    // The designed "1,9" under a point locale fails at every tick. After a
+    // box is closed the next step comes a full interval later, and the
+    // focus is back where it was: Return and Alt+F4 end the program; Return,
+    // Tab, Return and a typed number pause the steps in the alpha box.
+    const auto active = [&] { return session->Run("xdotool getactivewindow"); };
+    const auto waitForActiveBox = [&](std::string& box) {
+        return WaitForWindow("growth", box, std::chrono::seconds(5)) &&
+               WaitFor([&] { return active() == box + "\n"; }, std::chrono::seconds(3));
+    };
+    const auto pressInActiveWindow = [&](const std::string& keys) {
+        session->Run("xdotool key --clearmodifiers " + keys);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ProgramWindow&)> escape;
+        int exitCode;
+    } escapes[] = {
+        {"Return, Alt+F4",
+         [&](ProgramWindow& program) {
+             std::string box;
+             ASSERT_TRUE(waitForActiveBox(box)) << "no active box";
+             pressInActiveWindow("Return");
+             ASSERT_TRUE(WaitFor([&] { return active() == program.Id() + "\n"; }, std::chrono::seconds(3)))
+                 << "the window is not active again";
+             pressInActiveWindow("alt+F4");
+         },
+         0},
+        {"Return, Tab, Return, a number",
+         [&](ProgramWindow& program) {
+             std::string box;
+             ASSERT_TRUE(waitForActiveBox(box)) << "no active box";
+             pressInActiveWindow("Return");
+             ASSERT_TRUE(WaitFor([&] { return active() == program.Id() + "\n"; }, std::chrono::seconds(3)));
+             pressInActiveWindow("Tab");
+             ASSERT_TRUE(waitForActiveBox(box)) << "no second box";
+             pressInActiveWindow("Return");
+             ASSERT_TRUE(WaitFor([&] { return active() == program.Id() + "\n"; }, std::chrono::seconds(3)));
+             pressInActiveWindow("2");
+             // Paused: no box comes any more, however long one waits.
+             const int shown = ReportsShown(probeLog);
+             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+             EXPECT_EQ(ReportsShown(probeLog), shown) << "the typing did not reach the alpha box";
+             EXPECT_TRUE(WindowsNamed("growth").empty());
+             pressInActiveWindow("alt+F4");
+         },
+         0},
+    };
+    for (const auto& escape : escapes) {
+        SCOPED_TRACE(escape.name);
+        fs::remove(probeLog);
+        auto environment = Environment("C");
+        environment.push_back("GROWTH_PROBE_CLOCK=1");
+        ProgramWindow program(*session, GROWTH_BINARY, environment);
+        ASSERT_TRUE(program.Found());
+        escape.escape(program);
+        if (HasFatalFailure()) return;
+        const auto status = program.ProcessOf().Wait(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), escape.exitCode);
+        const auto events = TimedEvents(probeLog);
+        const long long gap = ShortestGapBetweenReports(events);
+        if (gap >= 0) {
+            EXPECT_GE(gap, 495) << "a report came back before a full interval";
+        }
+        EXPECT_EQ(events.empty() ? "" : events.back().what, "OnDestroy Form1");
+    }
 }
 
 TEST_F(StartUpEndToEnd, ATimerRefusedWhileTheWindowLoadsTakesTheFatalPath) {

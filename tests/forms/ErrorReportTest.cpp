@@ -9,6 +9,7 @@
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
+#include "TTimer.h"
 
 namespace {
 
@@ -120,6 +121,34 @@ TEST(ErrorReport, TheLastCatchPointReportsWhatEscapesAnyOtherEvent) {
     QApplication::processEvents();
     ASSERT_EQ(watcher.Boxes().size(), 1u);
     EXPECT_EQ(watcher.Boxes()[0].text, "aus dem Ereignis.");
+}
+
+TEST(ErrorReport, TicksWhileAReportIsOpenRunNothingAndTheNextComesAFullIntervalAfterItCloses) {
+    // A timer of a form of the application's, whose every tick fails: the
+    // boxes stay open for several intervals.
+    constexpr int kInterval = 100;
+    auto* form = Construct<TForm>(Application);
+    auto* timer = new TTimer(form);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> ticks, closes;
+    timer->SetInterval(kInterval);
+    timer->SetOnTimer([&](TObject*) {
+        ticks.push_back(clock.elapsed());
+        throw EConvertError(rtl::FormatMessage(rtl::strings::SInvalidFloat, "1,9"));
+    });
+    BoxWatcher watcher(3 * kInterval);
+    watcher.OnClosed = [&](const SeenBox&) { closes.push_back(clock.elapsed()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 4; }, 5000));
+    timer->SetEnabled(false);
+    EXPECT_EQ(watcher.Boxes().size(), ticks.size()) << "every tick that ran was reported, one box each";
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(closes.size(), i);
+        EXPECT_GE(ticks[i] - closes[i - 1], kInterval - 2) << "a tick ran before a full interval had passed";
+        EXPECT_LT(ticks[i] - closes[i - 1], 2 * kInterval) << "the rhythm after a report is one interval";
+    }
+    TObject::Free(form);
 }
 
 TEST(FatalReport, ShowsTheTemplateUnderAnwendungsfehlerOwnedByNoWindow) {
