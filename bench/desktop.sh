@@ -14,7 +14,7 @@ for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "desk
 
 display=:77
 while [ -e "/tmp/.X${display#:}-lock" ]; do display=":$(( ${display#:} + 1 ))"; done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; kill $wm 2>/dev/null' EXIT
 export DISPLAY=$display

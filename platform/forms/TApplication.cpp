@@ -163,6 +163,13 @@ TApplication::TApplication(const char* programName, const std::string& desktopId
 TApplication::~TApplication() {
     DestroyComponents();
     if (Application == this) Application = nullptr;
+    // Qt 6.4's Wayland client now and then deadlocks while it closes its
+    // connection (its event thread waits for a read that the main thread
+    // prepared and never finishes), and the process never ends. Nothing is
+    // left to do with the window system here, so on Wayland the Qt
+    // application is left to the end of the process.
+    if (FQApplication != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        static_cast<void>(FQApplication.release());
 }
 
 void TApplication::InstallSignalHandlers() {

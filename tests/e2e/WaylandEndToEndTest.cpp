@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GridPicture.h"
+#include "ProbeLog.h"
 #include "WaylandSession.h"
 
 namespace {
@@ -125,4 +126,128 @@ TEST(WaylandProtocol, TheWindowCarriesTheDesktopIdAndAnErrorBoxIsAChildOfTheWind
     EXPECT_EQ(requests(".set_app_id(\""), requests(".set_app_id(\"org.increasingreturns.growth\")"))
         << "every window of the program carries the same app id";
     program.Kill();
+}
+
+TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach) {
+    // weston in a window of a virtual X display, so that keys and clicks
+    // reach the program, which itself sees only Wayland. The designed "1,9"
+    // under a point locale fails at every tick; after Return closes a box,
+    // the next step is a full interval away. weston gives the keyboard to no
+    // window when a box closes (it offers no activation either), so the
+    // user reaches the window with the pointer here; on X11 the keyboard
+    // does it.
+    const XSession host;
+    ASSERT_TRUE(host.Ready()) << "Xvfb did not start";
+    const WaylandSession session(&host);
+    ASSERT_TRUE(session.Ready()) << "weston did not start:\n" << session.Log();
+    const std::string probeLog = testing::TempDir() + "growth-wayland-reports.log";
+    const std::string clientLog = testing::TempDir() + "growth-wayland-reports-client.log";
+    // The surfaces that had the keyboard, in turn, as libwayland logs it:
+    // the surface of each wl_keyboard.enter, and "" for each leave.
+    const auto keyboardFocus = [&] {
+        std::vector<std::string> focus;
+        std::istringstream lines(ReadFile(clientLog));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("wl_keyboard@") == std::string::npos) continue;
+            if (line.find(".leave(") != std::string::npos) focus.emplace_back();
+            if (const auto at = line.find(".enter("); at != std::string::npos) {
+                const auto surface = line.find("wl_surface@", at);
+                focus.push_back(surface == std::string::npos ? "" : line.substr(surface, line.find(',', surface) - surface));
+            }
+        }
+        return focus;
+    };
+    // True once a surface other than the main window's, which had the
+    // keyboard first, has it now: a box.
+    const auto boxHasKeyboard = [&] {
+        const auto focus = keyboardFocus();
+        return !focus.empty() && !focus.back().empty() && focus.back() != focus.front();
+    };
+    // Where the main window is now, found from the grid in a picture taken
+    // while no box is open: the decoration's top and right edges lie where
+    // the background begins above and to the right of the client area.
+    struct Place {
+        QRect window;
+        QPoint client;
+    };
+    const auto locate = [&]() -> std::optional<Place> {
+        const QImage shot = session.Screenshot();
+        const auto grid = GridOrigin(shot, shot.rect());
+        if (!grid) return std::nullopt;
+        const QPoint client = *grid - QPoint(10, 11);
+        int top = client.y() + 6, right = grid->x() + 405;
+        while (top > 0 && shot.pixel(client.x() + 5, top - 1) != WaylandSession::kBackground) --top;
+        while (right + 1 < shot.width() && shot.pixel(right + 1, client.y() + 6) != WaylandSession::kBackground) ++right;
+        return Place{QRect(QPoint(right - 608, top), QSize(609, 457)), client};
+    };
+    const struct {
+        const char* name;
+        // Returns the reports the user has met.
+        std::function<int()> escape;
+        bool endsByItself;
+    } escapes[] = {
+        {"Return, the close button",
+         [&] {
+             const auto place = locate();
+             EXPECT_TRUE(place.has_value()) << "no window";
+             if (place) session.Click(place->window.topRight() + QPoint(-16, 15));
+             return 1;
+         },
+         true},
+        {"Return, Return on the next box, a click into the alpha box, a number",
+         [&] {
+             EXPECT_TRUE(WaitFor([&] { return ReportsShown(probeLog) == 2 && boxHasKeyboard(); },
+                                 std::chrono::seconds(3)))
+                 << "no second box took the keyboard";
+             session.Key("Return");
+             EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(probeLog), "Report closed") == 2; },
+                                 std::chrono::seconds(3)));
+             const auto place = locate();
+             EXPECT_TRUE(place.has_value()) << "no window";
+             if (place) session.Click(place->client + kAlphaBox);
+             session.Type("2");
+             return 2;
+         },
+         false},
+    };
+    for (const auto& escape : escapes) {
+        SCOPED_TRACE(escape.name);
+        std::remove(probeLog.c_str());
+        std::vector<std::string> environment = session.ClientEnvironment();
+        for (const std::string& variable :
+             {std::string("LC_ALL=C"), "LD_PRELOAD=" + std::string(GROWTH_PROBE), "GROWTH_PROBE_LOG=" + probeLog,
+              std::string("GROWTH_PROBE_CLOCK=1"), std::string("WAYLAND_DEBUG=client"),
+              std::string("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0")})
+            environment.push_back(variable);
+        Process program({GROWTH_BINARY}, environment, clientLog);
+        // The main window first has the keyboard, then the box.
+        ASSERT_TRUE(WaitFor([&] { return program.Poll() || (ReportsShown(probeLog) == 1 && boxHasKeyboard()); },
+                            std::chrono::seconds(15)))
+            << "no box took the keyboard";
+        session.Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(probeLog), "Report closed") == 1; }, std::chrono::seconds(3)))
+            << "Return did not close the box";
+        const int reports = escape.escape();
+        if (escape.endsByItself) {
+            const auto status = program.Wait(std::chrono::seconds(10));
+            ASSERT_TRUE(status.has_value()) << "the close button did not end the program";
+            ASSERT_TRUE(WIFEXITED(*status));
+            EXPECT_EQ(WEXITSTATUS(*status), 0);
+        } else {
+            // Paused: no box comes any more, however long one waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_EQ(ReportsShown(probeLog), reports) << "the typing did not reach the alpha box";
+            program.Signal(SIGTERM);
+            const auto status = program.Wait(std::chrono::seconds(10));
+            ASSERT_TRUE(status && WIFEXITED(*status));
+            EXPECT_EQ(WEXITSTATUS(*status), 0);
+        }
+        const auto events = TimedEvents(probeLog);
+        EXPECT_EQ(events.empty() ? "" : events.back().what, "OnDestroy Form1");
+        EXPECT_EQ(ReportsShown(probeLog), reports) << "a report came before the user could act";
+        const long long gap = ShortestGapBetweenReports(events);
+        if (gap >= 0) {
+            EXPECT_GE(gap, 495) << "a report came back before a full interval";
+        }
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A Wayland compositor without any X display: weston's headless backend in a
-// private runtime folder, read by weston-screenshooter. No input reaches the
-// windows; input is covered on X11 and headless.
+// A Wayland compositor in a private runtime folder, read by
+// weston-screenshooter: weston's headless backend, without any X display, or
+// weston's X11 backend in a window of a virtual X display, whose keyboard and
+// pointer xdotool drives. The program itself sees no X display either way.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,13 +13,15 @@
 #include <fstream>
 
 #include "Process.h"
+#include "XSession.h"
 
 class WaylandSession {
 public:
     // The compositor's background: a colour no window of the program shows.
     static constexpr QRgb kBackground = qRgb(255, 0, 255);
 
-    WaylandSession() {
+    // With a host, weston runs in a window on it and takes its input there.
+    explicit WaylandSession(const XSession* host = nullptr) : FHost(host) {
         char folder[] = "/tmp/growth-wayland-XXXXXX";
         if (mkdtemp(folder) == nullptr) return;
         FRuntime = folder;
@@ -26,11 +29,18 @@ public:
         const std::string config = FRuntime + "/weston.ini";
         std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nbackground-color=0xffff00ff\npanel-position=none\n"
                                  "locking=false\n";
-        Process compositor({"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-                            "--socket=" + std::string(kSocket), "--width=1024", "--height=768", "--config=" + config},
-                           {"XDG_RUNTIME_DIR=" + FRuntime, "DISPLAY", "WAYLAND_DISPLAY"}, FRuntime + "/weston.log");
-        // Ready once the desktop shell has painted its background.
-        if (WaitFor([&] { return compositor.Poll() || Screenshot().pixel(0, 0) == kBackground; },
+        const std::string backend = host != nullptr ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
+        Process compositor({"weston", backend, "--use-pixman", "--debug", "--socket=" + std::string(kSocket),
+                            "--width=1024", "--height=768", "--config=" + config},
+                           {"XDG_RUNTIME_DIR=" + FRuntime, host != nullptr ? "DISPLAY=" + host->Display() : "DISPLAY",
+                            "WAYLAND_DISPLAY"},
+                           FRuntime + "/weston.log");
+        // The pointer off the compositor's window, so that weston draws no
+        // cursor into the pictures.
+        if (host != nullptr) host->Run("xdotool mousemove " + std::string(kPointerAway));
+        // Ready once the desktop shell has painted its background: in a
+        // corner, since a cursor may cover one.
+        if (WaitFor([&] { return compositor.Poll() || AnyCornerIsBackground(Screenshot()); },
                     std::chrono::seconds(15)) &&
             !compositor.Poll())
             FCompositor = std::move(compositor);
@@ -41,6 +51,20 @@ public:
     }
 
     bool Ready() const { return FCompositor.Started(); }
+    // What weston said, for the message of a failed test.
+    std::string Log() const { return ReadFile(FRuntime + "/weston.log"); }
+
+    // Sends xdotool's commands (key, type, click) to the compositor's window
+    // on the host, at a point of the output; nothing without a host.
+    void Key(const std::string& keys) const { Input("key --clearmodifiers " + keys); }
+    void Type(const std::string& text) const { Input("type --delay 20 '" + text + "'"); }
+    // The pointer rests a moment before the click, as a hand's does, so that
+    // the client knows where it is when the button goes down.
+    // Afterwards the pointer leaves the compositor's window again.
+    void Click(QPoint at) const {
+        Input("mousemove --window %1 " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+              " sleep 0.1 click 1 sleep 0.1 mousemove " + kPointerAway);
+    }
 
     // What a client needs to find this compositor, and no X display.
     std::vector<std::string> ClientEnvironment() const {
@@ -72,7 +96,24 @@ public:
     }
 
 private:
+    // A point of the host's screen outside the compositor's window.
+    static constexpr const char* kPointerAway = "1023 767";
+
+    static bool AnyCornerIsBackground(const QImage& shot) {
+        if (shot.isNull()) return false;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, 0), QPoint(0, shot.height() - 1),
+                                    QPoint(shot.width() - 1, shot.height() - 1)})
+            if (shot.pixel(corner) == kBackground) return true;
+        return false;
+    }
+
+    void Input(const std::string& command) const {
+        if (FHost == nullptr) return;
+        FHost->Run("xdotool search --class '^Weston Compositor$' windowactivate --sync %1 " + command);
+    }
+
     static constexpr const char* kSocket = "wayland-growth-test";
+    const XSession* FHost;
     std::string FRuntime;
     Process FCompositor;
 };

@@ -22,7 +22,9 @@ public:
             const std::string number = std::to_string(n);
             if (std::filesystem::exists(std::string("/tmp/.X").append(number).append("-lock"))) continue;
             FDisplay = std::string(":").append(number);
-            Process server({"Xvfb", FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+            // -noreset: otherwise the server resets when its last client
+            // (the check below) leaves, and refuses connections meanwhile.
+            Process server({"Xvfb", FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {});
             if (WaitFor([&] { return Run("xdpyinfo >/dev/null 2>&1 && echo up") == "up\n" || server.Poll(); },
                         std::chrono::seconds(10)) &&
                 !server.Poll())

@@ -98,7 +98,7 @@ as_root apt-get install -y -q "$package" </dev/null >/dev/null
 command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
 display=:$((140 + RANDOM % 40))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & display_pid=$!
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & display_pid=$!
 for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display openbox >/dev/null 2>&1 & wm_pid=$!
 (cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" "$command" >/dev/null 2>&1) & program_pid=$!
