@@ -7,11 +7,13 @@
 #include "DisplayProbe.h"
 #include "FloatingPointSettings.h"
 #include "FormatSettings.h"
+#include "OutOfMemory.h"
 #include "TApplication.h"
 
 int main(int /*argc*/, char** argv) {
     // The program takes no command line; only its name goes to the toolkit.
     rtl::InitFloatingPoint();
+    rtl::InstallOutOfMemoryHandler();
     rtl::FormatSettings();
     if (std::string reason; !DisplayReachable(reason)) {
         std::fprintf(stderr,
@@ -31,6 +33,14 @@ int main(int /*argc*/, char** argv) {
         Application->ShowFatalException();
         return 1;
     }
-    Application->Run();
+    try {
+        Application->Run();
+    } catch (...) {
+        // An error while the window is first shown, before any event is
+        // dispatched (the event loop's own catch points take the rest):
+        // the same fatal path; the tear-down destroys Form1.
+        Application->ShowFatalException();
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "CellForm.h"
 
+#include "Exceptions.h"
 #include "FloatMath.h"
 #include "IntToStr.h"
 #include "Random.h"
@@ -77,9 +78,18 @@ void TForm1::CreateCells() {
 void TForm1::ReseedCells() {
     rtl::Randomize();
     for (TCell* cell : FPassOrder) Seed(*cell);
+    RequireWholeGrid();
+}
+
+void TForm1::RequireWholeGrid() const {
+    // The cells are created in pass order, so the created ones come first.
+    const std::int64_t cells = std::int64_t{std::max(ColCount, 0)} * std::max(RowCount, 0);
+    if (static_cast<std::int64_t>(FPassOrder.size()) < cells) throw EAccessViolation();
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
+    // The first pass reads every cell before anything changes.
+    RequireWholeGrid();
     double sum = 0;
     double max = 0;
     for (const TCell* cell : FPassOrder) {

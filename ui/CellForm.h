@@ -54,6 +54,9 @@ private:
     void CreateGridImage();
     void CreateCells();
     void ReseedCells();
+    // A pass over a grid whose creation failed part-way meets a missing cell
+    // where the created ones end, and fails there.
+    void RequireWholeGrid() const;
 };
 
 // Distance in pixels between the centres of neighbouring cells.

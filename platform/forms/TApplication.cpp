@@ -22,6 +22,7 @@
 #include "ApplicationTitle.h"
 #include "ErrorText.h"
 #include "Exceptions.h"
+#include "OutOfMemory.h"
 #include "QtConvert.h"
 #include "TForm.h"
 #include "TTimer.h"
@@ -100,6 +101,9 @@ ErrorFacts FactsOfCurrentException() {
         throw;
     } catch (const Exception& error) {
         return {error.ClassName(), error.Message(), error.ExceptAddress()};
+    } catch (const rtl::OutOfMemoryError& error) {
+        const EOutOfMemory outOfMemory;
+        return {outOfMemory.ClassName(), outOfMemory.Message(), error.Address()};
     } catch (const std::bad_alloc&) {
         const EOutOfMemory outOfMemory;
         return {outOfMemory.ClassName(), outOfMemory.Message(), nullptr};
@@ -197,6 +201,7 @@ void TApplication::AddForm(TForm* form) {
 
 void TApplication::Run() {
     if (FMainForm == nullptr) return;
+    probe::Allocation("Show");
     FMainForm->Show();
     probe::Event("Run");
     if (!FTerminated) QApplication::exec();
@@ -251,10 +256,18 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 void TApplication::ShowFatalException() {
     const ErrorFacts facts = FactsOfCurrentException();
+    // The module that holds the address, and the address relative to its
+    // start. The program itself is named by its file, as the title is; a
+    // library by the file it was loaded from.
     std::uintptr_t relative = 0;
-    if (Dl_info info{}; facts.address != nullptr && dladdr(facts.address, &info) != 0 && info.dli_fbase != nullptr)
+    std::string module(rtl::FileNameOf(rtl::ExecutablePath()));
+    Dl_info program{};
+    dladdr(reinterpret_cast<void*>(&FactsOfCurrentException), &program);
+    if (Dl_info info{}; facts.address != nullptr && dladdr(facts.address, &info) != 0 && info.dli_fbase != nullptr) {
         relative = reinterpret_cast<std::uintptr_t>(facts.address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-    const std::string module(rtl::FileNameOf(rtl::ExecutablePath()));
+        if (info.dli_fbase != program.dli_fbase && info.dli_fname != nullptr && *info.dli_fname != '\0')
+            module = rtl::FileNameOf(info.dli_fname);
+    }
     MessageBox(rtl::FatalReportText(facts.className, module, relative, facts.message), "Anwendungsfehler",
                MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }

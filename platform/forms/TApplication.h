@@ -40,7 +40,9 @@ public:
     }
 
     // Shows the main form and runs the event loop until it is terminated
-    // (the main form closes, or SIGTERM, SIGINT or SIGHUP arrives).
+    // (the main form closes, or SIGTERM, SIGINT or SIGHUP arrives). An error
+    // while the form is shown leaves Run; the loop's catch points take every
+    // error after that.
     void Run();
     void Terminate();
 

@@ -23,4 +23,9 @@ void Event(const std::string& what) {
     if (event != nullptr) event(what.c_str());
 }
 
+void Allocation(const char* where) {
+    static auto* allocation = Lookup<void(const char*)>("growth_probe_allocation");
+    if (allocation != nullptr) allocation(where);
+}
+
 }  // namespace probe

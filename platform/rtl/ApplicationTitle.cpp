@@ -1,5 +1,6 @@
 #include "ApplicationTitle.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwctype>
 #include <locale.h>
@@ -52,6 +53,11 @@ std::string_view FileNameOf(std::string_view path) {
 
 std::string TitleFromExecutablePath(std::string_view path) {
     std::string_view name = FileNameOf(path);
+    // Leading periods mark a hidden file, not an extension: ".growth" is
+    // titled "growth", where cutting at its first period would leave no
+    // title at all (and the toolkit would put a name of its own in every
+    // caption).
+    name.remove_prefix(std::min(name.find_first_not_of('.'), name.size()));
     name = name.substr(0, name.find('.'));
     if (name.empty()) return {};
     // The first character is kept as it is, however many bytes it takes.

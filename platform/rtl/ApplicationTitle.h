@@ -5,8 +5,8 @@
 namespace rtl {
 
 // The title derived from an executable's path: the part after the last
-// slash, cut at its first period, every character after the first in lower
-// case (GRID.V2 gives Grid).
+// slash, without leading periods, cut at its first period, every character
+// after the first in lower case (GRID.V2 gives Grid, .growth gives growth).
 std::string TitleFromExecutablePath(std::string_view path);
 
 // The path of the running executable file, or empty when it cannot be read.

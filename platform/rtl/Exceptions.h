@@ -46,6 +46,8 @@ RTL_FIXED_MESSAGE_KIND(EZeroDivide, EMathError, rtl::strings::SZeroDivide);
 RTL_FIXED_MESSAGE_KIND(EOverflow, EMathError, rtl::strings::SOverflow);
 RTL_FIXED_MESSAGE_KIND(EUnderflow, EMathError, rtl::strings::SUnderflow);
 RTL_FIXED_MESSAGE_KIND(EOutOfMemory, Exception, rtl::strings::SOutOfMemory);
+// A read through a reference to nothing.
+RTL_FIXED_MESSAGE_KIND(EAccessViolation, Exception, rtl::strings::SReadAccessViolation);
 
 #undef RTL_EXCEPTION_KIND
 #undef RTL_FIXED_MESSAGE_KIND

@@ -9,4 +9,5 @@ inline constexpr const char* SOverflow = "Gleitkommaüberlauf";
 inline constexpr const char* SUnderflow = "Gleitkommaunterlauf";
 inline constexpr const char* SOutOfMemory = "Zu wenig Arbeitsspeicher";
 inline constexpr const char* SOutOfResources = "Nicht genügend Timer verfügbar";
+inline constexpr const char* SReadAccessViolation = "Zugriffsverletzung beim Lesen von Adresse 00000000";
 }  // namespace rtl::strings

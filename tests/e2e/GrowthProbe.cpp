@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 extern "C" {
 
@@ -12,6 +13,17 @@ extern "C" {
 __attribute__((visibility("default"))) bool growth_probe_refuse_timers() {
     const char* refuse = std::getenv("GROWTH_PROBE_REFUSE_TIMERS");
     return refuse != nullptr && std::strcmp(refuse, "1") == 0;
+}
+
+// Where GROWTH_PROBE_REFUSE_MEMORY names the point, asks operator new for
+// more memory than there is, as the program's allocation there would find
+// none: operator new calls the program's new-handler and the error goes on
+// from here.
+__attribute__((visibility("default"))) void growth_probe_allocation(const char* where) {
+    const char* refused = std::getenv("GROWTH_PROBE_REFUSE_MEMORY");
+    if (refused == nullptr || std::strcmp(refused, where) != 0) return;
+    void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
+    ::operator delete(memory);
 }
 
 // Appends every lifecycle event as a line to the file GROWTH_PROBE_LOG names;

@@ -101,7 +101,7 @@ TEST_F(StartUpEndToEnd, ABadAlphaAfterReStartIsReportedUnderTheTitleOfTheFile) {
     const struct {
         const char* fileName;
         const char* title;
-    } files[] = {{"growth", "growth"}, {"DEMO.TEST", "Demo"}};
+    } files[] = {{"growth", "growth"}, {"DEMO.TEST", "Demo"}, {".growth", "growth"}};
     for (const auto& file : files) {
         SCOPED_TRACE(file.fileName);
         const fs::path binary = directory / file.fileName;
@@ -232,6 +232,38 @@ TEST_F(StartUpEndToEnd, ATimerRefusedWhileTheWindowLoadsTakesTheFatalPath) {
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(ReadFile(probeLog), "") << "Form1 was never made, so it is never destroyed";
+}
+
+TEST_F(StartUpEndToEnd, OutOfMemoryWhileTheWindowIsFirstShownTakesTheFatalPath) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of calling the new-handler";
+#endif
+    // The probe asks operator new for too much where the window is about to
+    // be shown: the box names the code that asked (the probe library) and
+    // its address, the main window never shows, the tear-down destroys
+    // Form1, and the exit code is 1.
+    Process program({GROWTH_BINARY}, [&] {
+        auto env = Environment("de_DE.UTF-8");
+        env.push_back("GROWTH_PROBE_REFUSE_MEMORY=Show");
+        env.push_back("DISPLAY=" + session->Display());
+        return env;
+    }());
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("Anwendungsfehler", box, std::chrono::seconds(10)));
+    const std::string text = BoxText(box);
+    const std::string prefix = "Exception EOutOfMemory in Modul libgrowth_probe.so bei ";
+    const auto at = text.find(prefix);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string address = text.substr(at + prefix.size(), 8);
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+    EXPECT_NE(address, "00000000");
+    EXPECT_EQ(text, Framed("Anwendungsfehler", prefix + address + ".\r\nZu wenig Arbeitsspeicher.\r\n"));
+    EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty()) << "the main window never shows";
+    PressOk(box);
+    const auto status = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "ended by a signal, not by the fatal path";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(ReadFile(probeLog), "OnDestroy Form1\n") << "the loop never ran; the tear-down destroyed Form1";
 }
 
 TEST_F(StartUpEndToEnd, TheCommandLineIsIgnored) {

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QtGlobal>
+#include <dlfcn.h>
 #include <stdexcept>
 
 #include "../BoxWatcher.h"
 #include "Exceptions.h"
+#include "OutOfMemory.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
@@ -173,4 +176,35 @@ TEST(FatalReport, ShowsTheTemplateUnderAnwendungsfehlerOwnedByNoWindow) {
     EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
     EXPECT_NE(address, "00000000");
     EXPECT_EQ(box.text.substr(prefix.size() + 8), ".\r\nNicht genügend Timer verfügbar.\r\n");
+}
+
+TEST(FatalReport, OutOfMemoryNamesTheModuleAndTheAddressOfTheCodeThatAsked) {
+    // Addresses where operator new found no memory: in the program itself,
+    // and in a library it loaded.
+    const struct {
+        const char* name;
+        void* address;
+        const char* module;
+    } cases[] = {
+        {"the program", reinterpret_cast<void*>(&ShownFormWithButton), "forms_tests"},
+        {"a library", reinterpret_cast<void*>(&qVersion), "libQt6Core.so.6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dl_info info{};
+        ASSERT_NE(dladdr(c.address, &info), 0);
+        char relative[16];
+        std::snprintf(relative, sizeof relative, "%08llX",
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(c.address) -
+                                                      reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
+        BoxWatcher watcher;
+        try {
+            throw rtl::OutOfMemoryError(c.address);
+        } catch (...) {
+            Application->ShowFatalException();
+        }
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+        EXPECT_EQ(watcher.Boxes()[0].text, std::string("Exception EOutOfMemory in Modul ") + c.module + " bei " +
+                                               relative + ".\r\nZu wenig Arbeitsspeicher.\r\n");
+    }
 }

@@ -20,7 +20,10 @@ TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
         {"/x/gRID", "grid"},
         {"/x/ÄPFEL.BIN", "Äpfel"},
         {"/x/ÖLÜBER", "Ölüber"},
-        {"/x/.hidden", ""},
+        {"/x/.hidden", "hidden"},
+        {"/x/.GROWTH.EXE", "Growth"},
+        {"/x/..two.dots", "two"},
+        {"/x/...", ""},
         {"/x/", ""},
         {"/x/Grid_V2-X", "Grid_v2-x"},
     };
@@ -59,7 +62,8 @@ TEST(ReportText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {
 
 TEST(ReportText, EveryTableMessageIsReadWithAPeriod) {
     for (const char* message : {rtl::strings::SInvalidOp, rtl::strings::SZeroDivide, rtl::strings::SOverflow,
-                                rtl::strings::SOutOfMemory, rtl::strings::SOutOfResources}) {
+                                rtl::strings::SOutOfMemory, rtl::strings::SOutOfResources,
+                                rtl::strings::SReadAccessViolation}) {
         SCOPED_TRACE(message);
         EXPECT_EQ(rtl::ReportText(message), std::string(message) + ".");
     }
@@ -97,6 +101,7 @@ TEST(Exceptions, EachKindHasItsNameAndMessage) {
         {EOverflow(), "EOverflow", "Gleitkommaüberlauf"},
         {EUnderflow(), "EUnderflow", "Gleitkommaunterlauf"},
         {EOutOfMemory(), "EOutOfMemory", "Zu wenig Arbeitsspeicher"},
+        {EAccessViolation(), "EAccessViolation", "Zugriffsverletzung beim Lesen von Adresse 00000000"},
         {EOutOfResources(rtl::strings::SOutOfResources), "EOutOfResources", "Nicht genügend Timer verfügbar"},
         {EConvertError("x"), "EConvertError", "x"},
     };

@@ -4,8 +4,10 @@
 #include <functional>
 #include <limits>
 
+#include "../BoxWatcher.h"
 #include "FloatMath.h"
 #include "GridFixture.h"
+#include "RefusedAllocations.h"
 #include "Random.h"
 #include "TextToFloat.h"
 
@@ -96,6 +98,39 @@ TEST(CreateCells, AnEmptyGridPaintsNothingAndEveryStepFailsInvalid) {
     EXPECT_THROW(form->Timer1Timer(nullptr), EInvalidOp);
     EXPECT_EQ(StepCount, 0);
     EXPECT_EQ(form->lbl_Steps->Caption(), "lbl_Steps");
+}
+
+TEST(CreateCells, AfterMemoryRanOutAtTheFirstPaintStepsAndNewSetupsFailAtTheMissingCells) {
+    // The drawing surface's bitmap (404 x 404 pixels of 4 bytes) is the first
+    // request of its size: it fails while the first cell is painted, and
+    // FormCreate's error is reported.
+    FormPtr form;
+    BoxWatcher watcher;
+    {
+        const RefusedAllocations noMemory(600000);
+        form = MakeForm();
+    }
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_EQ(watcher.Boxes()[0].text, "Zu wenig Arbeitsspeicher.");
+    ASSERT_EQ(ColCount, 20);
+    ASSERT_NE(form->Cells[0][0], nullptr) << "the first cell was made before its painting failed";
+    EXPECT_EQ(form->Cells[1][0], nullptr);
+    const double firstState = form->Cells[0][0]->State();
+
+    // A step reads every cell in its first pass and fails at the first
+    // missing one, before anything changes; it does not count.
+    form->Edit_alpha->SetText("1");
+    EXPECT_THROW(form->Timer1Timer(nullptr), EAccessViolation);
+    EXPECT_EQ(form->Cells[0][0]->State(), firstState);
+    EXPECT_EQ(StepCount, 0);
+    EXPECT_EQ(form->lbl_Steps->Caption(), "lbl_Steps");
+
+    // A new setup reseeds the cells that exist, then fails at the missing one.
+    StepCount = 5;
+    EXPECT_THROW(form->B_setupClick(nullptr), EAccessViolation);
+    EXPECT_EQ(StepCount, 5);
+    EXPECT_GE(form->Cells[0][0]->State(), 0.0);
+    EXPECT_LT(form->Cells[0][0]->State(), 1.0);
 }
 
 TEST(NewSetup, ReseedsEveryCellInRangeKeepsLabelAndTimer) {

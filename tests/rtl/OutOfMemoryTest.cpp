@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include "OutOfMemory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GROWTH_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GROWTH_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Asks operator new for more memory than any machine has.
+[[gnu::noinline]] void AskForTooMuch() {
+    void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
+    ::operator delete(memory);
+}
+
+}  // namespace
+
+TEST(OutOfMemory, OperatorNewThrowsABadAllocThatNamesTheCodeThatAsked) {
+#ifdef GROWTH_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of calling the new-handler";
+#endif
+    const std::new_handler previous = std::get_new_handler();
+    rtl::InstallOutOfMemoryHandler();
+    void* address = nullptr;
+    bool caughtAsBadAlloc = false;
+    try {
+        AskForTooMuch();
+    } catch (const std::bad_alloc& error) {
+        caughtAsBadAlloc = true;
+        if (const auto* outOfMemory = dynamic_cast<const rtl::OutOfMemoryError*>(&error))
+            address = outOfMemory->Address();
+    }
+    std::set_new_handler(previous);
+    ASSERT_TRUE(caughtAsBadAlloc);
+    ASSERT_NE(address, nullptr);
+    // The address lies in this program, in the function that asked, not in
+    // the C++ library's operator new.
+    Dl_info asked{}, found{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&AskForTooMuch), &asked), 0);
+    ASSERT_NE(dladdr(address, &found), 0);
+    EXPECT_EQ(found.dli_fbase, asked.dli_fbase);
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(&AskForTooMuch);
+    EXPECT_LT(offset, 256u) << "a return address inside AskForTooMuch";
+}
