@@ -14,9 +14,9 @@ std::atomic<std::size_t> refusedFrom{0};
 RefusedAllocations::RefusedAllocations(std::size_t fromSize) { refusedFrom = fromSize; }
 RefusedAllocations::~RefusedAllocations() { refusedFrom = 0; }
 
-// The replacements serve the whole process (the binary exports them), so
-// that memory allocated here and freed in a library, or the other way
-// round, meets the same pair.
+// The replacements serve the whole process (the binary exports them), and
+// every form that allocates or frees without alignment is replaced, so that
+// memory always meets the same pair, whoever allocates and whoever frees.
 void* operator new(std::size_t size) {
     if (size == 0) size = 1;
     for (;;) {
@@ -28,7 +28,17 @@ void* operator new(std::size_t size) {
     }
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
