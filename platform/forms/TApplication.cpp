@@ -101,12 +101,11 @@ ErrorFacts FactsOfCurrentException() {
         throw;
     } catch (const Exception& error) {
         return {error.ClassName(), error.Message(), error.ExceptAddress()};
-    } catch (const rtl::OutOfMemoryError& error) {
+    } catch (const std::bad_alloc& error) {
+        // Our new-handler's error knows the code that asked for the memory.
+        const auto* located = dynamic_cast<const rtl::OutOfMemoryError*>(&error);
         const EOutOfMemory outOfMemory;
-        return {outOfMemory.ClassName(), outOfMemory.Message(), error.Address()};
-    } catch (const std::bad_alloc&) {
-        const EOutOfMemory outOfMemory;
-        return {outOfMemory.ClassName(), outOfMemory.Message(), nullptr};
+        return {outOfMemory.ClassName(), outOfMemory.Message(), located != nullptr ? located->Address() : nullptr};
     } catch (const std::exception& error) {
         return {Demangled(typeid(error).name()), error.what(), nullptr};
     } catch (...) {
@@ -246,9 +245,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     ++FReportsOpen;
     box.exec();
     --FReportsOpen;
-    // A cause that persists is reported at every tick: the next one comes a
-    // full interval after the user closed this box, time enough to reach
-    // the alpha box or to close the window.
+    // A cause that persists is reported at every tick: the next tick comes
+    // a full interval after the user closed this box, time enough to act on
+    // the window before another report can open.
     RestartTimers(*this);
     if (previouslyActive != nullptr && (flags & MB_TASKMODAL) == 0) previouslyActive->activateWindow();
     return IDOK;
