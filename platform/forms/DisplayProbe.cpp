@@ -2,6 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -60,15 +64,36 @@ bool WaylandReachable(std::string& reason) {
     return reachable;
 }
 
+bool PluginInstalled(const std::string& name, const char* what, const char* package, std::string& reason) {
+    if (PlatformPluginInstalled(name, PlatformPluginFolders())) return true;
+    reason = std::string("Qt's ") + what + " platform plugin is not installed (package " + package + ")";
+    return false;
+}
+
 bool PlatformReachable(std::string_view plugin, std::string& reason) {
-    const std::string_view name = plugin.substr(0, plugin.find(':'));
-    if (name == "xcb") return XReachable(reason);
-    if (name.rfind("wayland", 0) == 0) return WaylandReachable(reason);
+    const std::string name(plugin.substr(0, plugin.find(':')));
+    if (name == "xcb") return PluginInstalled(name, "X11", "libqt6gui6", reason) && XReachable(reason);
+    if (name.rfind("wayland", 0) == 0)
+        return PluginInstalled(name, "Wayland", "qt6-wayland", reason) && WaylandReachable(reason);
     // Platforms without a display (offscreen, minimal, vnc, ...) always start.
     return true;
 }
 
 }  // namespace
+
+std::vector<std::string> PlatformPluginFolders() {
+    std::vector<std::string> folders;
+    if (const std::string chosen = Environment("QT_QPA_PLATFORM_PLUGIN_PATH"); !chosen.empty()) folders.push_back(chosen);
+    for (const QString& path : QCoreApplication::libraryPaths()) folders.push_back((path + "/platforms").toStdString());
+    return folders;
+}
+
+bool PlatformPluginInstalled(const std::string& platform, const std::vector<std::string>& folders) {
+    const QStringList pattern{QString::fromStdString("libq" + platform + "*.so")};
+    for (const std::string& folder : folders)
+        if (!QDir(QString::fromStdString(folder)).entryList(pattern, QDir::Files).isEmpty()) return true;
+    return false;
+}
 
 std::vector<std::string> PlatformCandidates() {
     std::vector<std::string> candidates;

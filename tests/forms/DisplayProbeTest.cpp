@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include "DisplayProbe.h"
 
@@ -127,4 +131,59 @@ TEST(DisplayProbe, ReachesAWaylandDisplayThatListensAndSaysWhatIsMissingOtherwis
         EXPECT_EQ(reachable, !c.reason.has_value());
         EXPECT_EQ(reason, c.reason.value_or(""));
     }
+}
+
+TEST(DisplayProbe, FindsAPlatformsPluginByQtsFileNames) {
+    char made[] = "/tmp/growth-plugins-XXXXXX";
+    const std::string root = mkdtemp(made);
+    const auto folderWith = [&](const std::string& name, std::initializer_list<const char*> files) {
+        const std::string folder = root + "/" + name;
+        std::filesystem::create_directories(folder);
+        for (const char* file : files) std::ofstream(folder + "/" + file) << "";
+        return folder;
+    };
+    const std::string x11 = folderWith("x11", {"libqxcb.so", "libqoffscreen.so"});
+    const std::string wayland = folderWith("wayland", {"libqwayland-generic.so", "libqwayland-egl.so"});
+    const std::string empty = folderWith("empty", {});
+    const struct {
+        const char* name;
+        std::string platform;
+        std::vector<std::string> folders;
+        bool installed;
+    } cases[] = {
+        {"X11's plugin", "xcb", {x11}, true},
+        {"no Wayland plugin beside X11's", "wayland", {x11}, false},
+        {"the generic Wayland plugin serves wayland", "wayland", {wayland}, true},
+        {"a named Wayland plugin", "wayland-egl", {wayland}, true},
+        {"found in a later folder", "wayland", {empty, x11, wayland}, true},
+        {"a folder that does not exist", "xcb", {root + "/none"}, false},
+        {"no folders", "xcb", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlatformPluginInstalled(c.platform, c.folders), c.installed);
+    }
+    EXPECT_TRUE(PlatformPluginInstalled("xcb", PlatformPluginFolders())) << "this machine's Qt has X11's plugin";
+    std::filesystem::remove_all(root);
+}
+
+TEST(DisplayProbe, AWaylandSessionWithoutQtsWaylandPluginFallsToX11AndSaysWhatIsMissing) {
+    // Qt's library paths narrowed to a folder with X11's plugin only, as on
+    // a machine where qt6-wayland, a recommendation, was left out.
+    const RuntimeFolder runtime;
+    char made[] = "/tmp/growth-plugins-XXXXXX";
+    const std::string root = mkdtemp(made);
+    std::filesystem::create_directories(root + "/platforms");
+    std::ofstream(root + "/platforms/libqxcb.so") << "";
+    const QStringList saved = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({QString::fromStdString(root)});
+    {
+        const ScopedEnvironment environment(
+            {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "live"}, {"XDG_RUNTIME_DIR", runtime.Path()}});
+        std::string reason;
+        EXPECT_FALSE(DisplayReachable(reason));
+        EXPECT_EQ(reason, "Qt's Wayland platform plugin is not installed (package qt6-wayland); DISPLAY is not set");
+    }
+    QCoreApplication::setLibraryPaths(saved);
+    std::filesystem::remove_all(root);
 }
