@@ -12,16 +12,10 @@ runs=${RUNS:-5}
 for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "desktop.sh: $tool is missing (scripts/install-deps.sh)"; exit 1; }; done
 [ -x "$build/bench/first_paint" ] || { echo "desktop.sh: build first: ./scripts/build.sh $build"; exit 1; }
 
-display=:77
-while [ -e "/tmp/.X${display#:}-lock" ]; do display=":$(( ${display#:} + 1 ))"; done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; kill $wm 2>/dev/null' EXIT
+. scripts/virtual-desktop.sh
+trap stop_virtual_desktop EXIT
+start_virtual_desktop
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
 export LC_ALL=C   # the script's own numbers; the programs get a comma locale below
 
 # Processor time of all threads of a process, in nanoseconds.

@@ -8,25 +8,18 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROWTH_TESTS=OFF -DGROWTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-app -j "$(nproc)" --target growth >/dev/null
 
-display=:$((160 + RANDOM % 30))
-pids=()
-# The program first, then the window manager, then the display.
+. scripts/virtual-desktop.sh
+program_pid=
+# The program first, then the window manager and the display.
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
+  [ -z "$program_pid" ] || { kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; } || true
+  stop_virtual_desktop
 }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+start_virtual_desktop 800x600
 (exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" LC_ALL=de_DE.UTF-8 ./build-app/app/growth \
-  >/dev/null 2>&1) & pids+=($!)
-window=
-for _ in $(seq 100); do
-  window=$(DISPLAY=$display xdotool search --onlyvisible --name '^growth with increasing returns$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+  >/dev/null 2>&1) & program_pid=$!
+wait_for_main_window
 [ -n "$window" ] || { echo "screenshot: the window did not come up" >&2; exit 1; }
 # Three steps of 500 ms: the states have begun to part, none is red yet.
 sleep 1.7

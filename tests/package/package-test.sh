@@ -12,15 +12,17 @@ id=org.increasingreturns.growth
 
 if [ "$(id -u)" -eq 0 ]; then as_root() { "$@"; }; else as_root() { sudo -n "$@"; }; fi
 fail() { echo "package-test: $*" >&2; exit 1; }
+. scripts/virtual-desktop.sh
 
 package=$(./scripts/package.sh | tail -n 1)
 [ -f "$package" ] || fail "package.sh did not name a package: $package"
 echo "package-test: $package"
 
 contents=$(mktemp -d)
-display_pid= wm_pid= program_pid=
+program_pid=
 cleanup() {
-  for pid in $program_pid $wm_pid $display_pid; do kill "$pid" 2>/dev/null || true; done
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  stop_virtual_desktop
   rm -rf "$contents"
 }
 trap cleanup EXIT
@@ -97,17 +99,9 @@ export DEBIAN_FRONTEND=noninteractive
 as_root apt-get install -y -q "$package" </dev/null >/dev/null
 command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
-display=:$((140 + RANDOM % 40))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & display_pid=$!
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 & wm_pid=$!
+start_virtual_desktop
 (cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" "$command" >/dev/null 2>&1) & program_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(DISPLAY=$display xdotool search --onlyvisible --name '^growth with increasing returns$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+wait_for_main_window
 [ -n "$window" ] || fail "the installed program showed no window"
 kill -TERM "$program_pid"
 status=0; wait "$program_pid" || status=$?
