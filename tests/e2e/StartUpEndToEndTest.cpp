@@ -60,6 +60,42 @@ protected:
 
     void PressOk(const std::string& id) const { session->Run("xdotool windowactivate --sync " + id + " key Return"); }
 
+    // Runs the program until its fatal box, which must read
+    // "Exception <what> bei <address>." CR LF "<message>." CR LF with the
+    // address relative to the module's start as eight hexadecimal digits,
+    // while the main window never shows; OK must end the program with exit
+    // code 1, the probe having logged probeLogAfter. Returns the address,
+    // empty when there was no such box.
+    std::string FatalPathAddress(std::vector<std::string> environment, const std::string& what,
+                                 const std::string& message, const std::string& probeLogAfter) {
+        environment.push_back("DISPLAY=" + session->Display());
+        Process program({GROWTH_BINARY}, environment);
+        std::string box;
+        if (!WaitForWindow("Anwendungsfehler", box, std::chrono::seconds(10))) {
+            ADD_FAILURE() << "no fatal box";
+            return "";
+        }
+        const std::string text = BoxText(box);
+        const std::string prefix = "Exception " + what + " bei ";
+        const auto at = text.find(prefix);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << text;
+            return "";
+        }
+        const std::string address = text.substr(at + prefix.size(), 8);
+        EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+        EXPECT_EQ(text, Framed("Anwendungsfehler", prefix + address + ".\r\n" + message + ".\r\n"));
+        EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty()) << "the main window never shows";
+        PressOk(box);
+        const auto status = program.Wait(std::chrono::seconds(10));
+        EXPECT_TRUE(status && WIFEXITED(*status)) << "ended by a signal, not by the fatal path";
+        if (status && WIFEXITED(*status)) {
+            EXPECT_EQ(WEXITSTATUS(*status), 1);
+        }
+        EXPECT_EQ(ReadFile(probeLog), probeLogAfter) << "what the probe logged of Form1";
+        return address;
+    }
+
     static std::string Framed(const std::string& caption, const std::string& text) {
         const std::string rule = "---------------------------\n";
         return rule + caption + "\n" + rule + text + "\n" + rule + "OK\n" + rule;
@@ -210,28 +246,9 @@ TEST_F(StartUpEndToEnd, BetweenTwoReportsTheUserReachesTheWindowByKeyboard) {
 }
 
 TEST_F(StartUpEndToEnd, ATimerRefusedWhileTheWindowLoadsTakesTheFatalPath) {
-    Process program({GROWTH_BINARY}, [&] {
-        auto env = Environment("de_DE.UTF-8", true);
-        env.push_back("DISPLAY=" + session->Display());
-        return env;
-    }());
-    std::string box;
-    ASSERT_TRUE(WaitForWindow("Anwendungsfehler", box, std::chrono::seconds(10)));
-    // "Exception EOutOfResources in Modul growth bei 0001A2B3." CR LF message "." CR LF,
-    // the address relative to the module's start.
-    const std::string text = BoxText(box);
-    const std::string prefix = "Exception EOutOfResources in Modul growth bei ";
-    const auto at = text.find(prefix);
-    ASSERT_NE(at, std::string::npos) << text;
-    const std::string address = text.substr(at + prefix.size(), 8);
-    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
-    EXPECT_EQ(text, Framed("Anwendungsfehler", prefix + address + ".\r\nNicht genügend Timer verfügbar.\r\n"));
-    EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty()) << "the main window never shows";
-    PressOk(box);
-    const auto status = program.Wait(std::chrono::seconds(10));
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(ReadFile(probeLog), "") << "Form1 was never made, so it is never destroyed";
+    // Form1 is never made, so it is never destroyed: the probe logs nothing.
+    FatalPathAddress(Environment("de_DE.UTF-8", true), "EOutOfResources in Modul growth",
+                     "Nicht genügend Timer verfügbar", "");
 }
 
 TEST_F(StartUpEndToEnd, OutOfMemoryWhileTheWindowIsFirstShownTakesTheFatalPath) {
@@ -240,30 +257,12 @@ TEST_F(StartUpEndToEnd, OutOfMemoryWhileTheWindowIsFirstShownTakesTheFatalPath) 
 #endif
     // The probe asks operator new for too much where the window is about to
     // be shown: the box names the code that asked (the probe library) and
-    // its address, the main window never shows, the tear-down destroys
-    // Form1, and the exit code is 1.
-    Process program({GROWTH_BINARY}, [&] {
-        auto env = Environment("de_DE.UTF-8");
-        env.push_back("GROWTH_PROBE_REFUSE_MEMORY=Show");
-        env.push_back("DISPLAY=" + session->Display());
-        return env;
-    }());
-    std::string box;
-    ASSERT_TRUE(WaitForWindow("Anwendungsfehler", box, std::chrono::seconds(10)));
-    const std::string text = BoxText(box);
-    const std::string prefix = "Exception EOutOfMemory in Modul libgrowth_probe.so bei ";
-    const auto at = text.find(prefix);
-    ASSERT_NE(at, std::string::npos) << text;
-    const std::string address = text.substr(at + prefix.size(), 8);
-    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+    // its address, and the tear-down destroys Form1.
+    auto environment = Environment("de_DE.UTF-8");
+    environment.push_back("GROWTH_PROBE_REFUSE_MEMORY=Show");
+    const std::string address = FatalPathAddress(environment, "EOutOfMemory in Modul libgrowth_probe.so",
+                                                 "Zu wenig Arbeitsspeicher", "OnDestroy Form1\n");
     EXPECT_NE(address, "00000000");
-    EXPECT_EQ(text, Framed("Anwendungsfehler", prefix + address + ".\r\nZu wenig Arbeitsspeicher.\r\n"));
-    EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty()) << "the main window never shows";
-    PressOk(box);
-    const auto status = program.Wait(std::chrono::seconds(10));
-    ASSERT_TRUE(status && WIFEXITED(*status)) << "ended by a signal, not by the fatal path";
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(ReadFile(probeLog), "OnDestroy Form1\n") << "the loop never ran; the tear-down destroyed Form1";
 }
 
 TEST_F(StartUpEndToEnd, TheCommandLineIsIgnored) {
