@@ -64,17 +64,18 @@ bool WaylandReachable(std::string& reason) {
     return reachable;
 }
 
-bool PluginInstalled(const std::string& name, const char* what, const char* package, std::string& reason) {
-    if (PlatformPluginInstalled(name, PlatformPluginFolders())) return true;
+bool PluginInstalled(const std::string& name, const std::vector<std::string>& folders, const char* what,
+                     const char* package, std::string& reason) {
+    if (PlatformPluginInstalled(name, folders)) return true;
     reason = std::string("Qt's ") + what + " platform plugin is not installed (package " + package + ")";
     return false;
 }
 
-bool PlatformReachable(std::string_view plugin, std::string& reason) {
+bool PlatformReachable(std::string_view plugin, const std::vector<std::string>& pluginFolders, std::string& reason) {
     const std::string name(plugin.substr(0, plugin.find(':')));
-    if (name == "xcb") return PluginInstalled(name, "X11", "libqt6gui6", reason) && XReachable(reason);
+    if (name == "xcb") return PluginInstalled(name, pluginFolders, "X11", "libqt6gui6", reason) && XReachable(reason);
     if (name.rfind("wayland", 0) == 0)
-        return PluginInstalled(name, "Wayland", "qt6-wayland", reason) && WaylandReachable(reason);
+        return PluginInstalled(name, pluginFolders, "Wayland", "qt6-wayland", reason) && WaylandReachable(reason);
     // Platforms without a display (offscreen, minimal, vnc, ...) always start.
     return true;
 }
@@ -112,9 +113,10 @@ std::vector<std::string> PlatformCandidates() {
 
 bool DisplayReachable(std::string& reason) {
     std::string reasons;
+    const std::vector<std::string> pluginFolders = PlatformPluginFolders();
     for (const std::string& candidate : PlatformCandidates()) {
         std::string why;
-        if (PlatformReachable(candidate, why)) return true;
+        if (PlatformReachable(candidate, pluginFolders, why)) return true;
         reasons += (reasons.empty() ? "" : "; ") + why;
     }
     reason = reasons.empty() ? "QT_QPA_PLATFORM names no platform" : reasons;
