@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CellForm.h"
+#include "ElementaryFunctions.h"
 #include "FormatSettings.h"
 #include "TApplication.h"
 #include "TextToFloat.h"
@@ -63,9 +64,9 @@ std::optional<Ld> PowerOf(Ld q, Ld p, Kind& kind) {
         return result;
     }
     if (q == 0) return kind = Kind::ZeroDivide, std::nullopt;
-    const Ld product = p * std::log(q);
+    const Ld product = p * rtl::ExtendedLn(q);
     if (std::isinf(product)) return kind = Kind::Overflow, std::nullopt;
-    const Ld result = std::exp(product);
+    const Ld result = rtl::ExtendedExp(product);
     if (std::isinf(result)) return kind = Kind::Overflow, std::nullopt;
     return result;
 }

@@ -3,6 +3,8 @@
 # these groups:
 #   run      building and running the program (the default of run.sh)
 #   package  the above, and making and checking the Debian package
+#   windows  cross-building the Windows program, its installer and its tests
+#            (mingw-w64, Wine, NSIS)
 #   test     all of the above, and every test, fuzzer and benchmark (the default)
 # Non-interactive: safe to run from CI without a terminal, as root or through
 # sudo. Packages already installed are left alone, and nothing is fetched when
@@ -16,7 +18,9 @@ run_packages=(
   fonts-dejavu-core fonts-wine
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest)
 test_packages=(
+  libmpfr-dev
   clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick x11-utils xclip
@@ -28,8 +32,9 @@ test_packages=(
 case "$group" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "install-deps: unknown group '$group' (run, package or test)" >&2; exit 2 ;;
+  windows) packages=(cmake make "${windows_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "install-deps: unknown group '$group' (run, package, windows or test)" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,5 +1,7 @@
 #include "FloatMath.h"
 
+#include "ElementaryFunctions.h"
+
 namespace rtl {
 
 void RaiseInvalidOp() { throw EInvalidOp(); }
@@ -22,11 +24,11 @@ std::int64_t Round(Extended value) {
 Extended Ln(Extended value) {
     if (value == 0) RaiseZeroDivide();
     if (std::isnan(value) || value < 0) RaiseInvalidOp();
-    return std::log(value);
+    return ExtendedLn(value);
 }
 
 Extended Exp(Extended value) {
-    const Extended result = std::exp(value);
+    const Extended result = ExtendedExp(value);
     if (std::isinf(result) && std::isfinite(value)) RaiseOverflow();
     return result;
 }

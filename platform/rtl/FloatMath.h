@@ -60,8 +60,9 @@ inline bool Greater(Extended a, Extended b) {
 // invalid operation.
 std::int64_t Round(Extended value);
 
-// The natural logarithm and the exponential function; ln 0 counts as a
-// division by zero, ln of a negative number as an invalid operation.
+// The natural logarithm and the exponential function, the same bits in
+// every build (ElementaryFunctions.h); ln 0 counts as a division by zero,
+// ln of a negative number as an invalid operation.
 Extended Ln(Extended value);
 Extended Exp(Extended value);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "ElementaryFunctions.h"
 #include "FloatMath.h"
 
 using rtl::Extended;
@@ -145,7 +146,7 @@ TEST(Power, FractionalOrHugeExponentsUseExpOfLn) {
     } cases[] = {{0.7L, 1.9L}, {3.0L, -0.5L}, {1.0000001L, 2147483648.0L}, {1.0000001L, 1e10L}, {5.0L, 1e-3L}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.exponent));
-        EXPECT_EQ(rtl::Power(c.base, c.exponent), std::exp(c.exponent * std::log(c.base)));
+        EXPECT_EQ(rtl::Power(c.base, c.exponent), rtl::ExtendedExp(c.exponent * rtl::ExtendedLn(c.base)));
     }
 }
 

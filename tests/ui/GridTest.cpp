@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "../BoxWatcher.h"
+#include "ElementaryFunctions.h"
 #include "FloatMath.h"
 #include "GridFixture.h"
 #include "RefusedAllocations.h"
@@ -36,7 +37,7 @@ std::vector<double> ReferenceStep(const std::vector<double>& states, long double
             for (int i = 0; i < std::abs(static_cast<int>(a)); ++i) p *= q;  // the same as squaring for |alpha| <= 2
             if (a < 0) p = 1 / p;
         } else {
-            p = std::exp(static_cast<long double>(a) * std::log(q));
+            p = rtl::ExtendedExp(static_cast<long double>(a) * rtl::ExtendedLn(q));
         }
         next.push_back(static_cast<double>(p));
     }
