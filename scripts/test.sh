@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
-# Release builds with GCC and Clang as packagers make them, the fuzz targets
+# Release builds with GCC and Clang as packagers make them, the Windows
+# build cross-compiled with mingw-w64 and tested under Wine, the fuzz targets
 # for a bounded time, the Debian package (made, checked, installed, started,
 # removed), then the same tests built with AddressSanitizer and UBSan.
 # Warnings are errors in every build here.
@@ -17,6 +18,9 @@ for compiler in g++ clang++; do
   CXX=$compiler ./scripts/build.sh "build-release-$compiler" -DCMAKE_BUILD_TYPE=Release $werror >/dev/null
   (cd "build-release-$compiler" && ctest --output-on-failure -j "$(nproc)")
 done
+
+echo "== the Windows build, its tests under Wine =="
+./scripts/windows.sh --test $werror
 
 echo "== libFuzzer targets, about a minute each =="
 ./scripts/fuzz.sh

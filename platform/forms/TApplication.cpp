@@ -11,7 +11,6 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <new>
 #include <signal.h>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 #include "ApplicationTitle.h"
+#include "CodeLocation.h"
 #include "ErrorText.h"
 #include "Exceptions.h"
 #include "OutOfMemory.h"
@@ -260,12 +260,9 @@ void TApplication::ShowFatalException() {
     // library by the file it was loaded from.
     std::uintptr_t relative = 0;
     std::string module(rtl::FileNameOf(rtl::ExecutablePath()));
-    Dl_info program{};
-    dladdr(reinterpret_cast<void*>(&FactsOfCurrentException), &program);
-    if (Dl_info info{}; facts.address != nullptr && dladdr(facts.address, &info) != 0 && info.dli_fbase != nullptr) {
-        relative = reinterpret_cast<std::uintptr_t>(facts.address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-        if (info.dli_fbase != program.dli_fbase && info.dli_fname != nullptr && *info.dli_fname != '\0')
-            module = rtl::FileNameOf(info.dli_fname);
+    if (const auto location = rtl::LocateCode(facts.address)) {
+        relative = location->offset;
+        if (!location->inProgram && !location->moduleFile.empty()) module = rtl::FileNameOf(location->moduleFile);
     }
     MessageBox(rtl::FatalReportText(facts.className, module, relative, facts.message), "Anwendungsfehler",
                MB_OK | MB_ICONERROR | MB_TASKMODAL);

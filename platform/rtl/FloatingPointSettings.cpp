@@ -1,17 +1,18 @@
 #include "FloatingPointSettings.h"
 
 #include <cfenv>
-#include <fpu_control.h>
+#include <cstdint>
 
 namespace rtl {
 
 void InitFloatingPoint() {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetround(FE_TONEAREST);
-    // x87: all six faults masked, extended precision, round to nearest.
-    fpu_control_t word = _FPU_MASK_IM | _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM | _FPU_MASK_PM |
-                         _FPU_EXTENDED | _FPU_RC_NEAREST;
-    _FPU_SETCW(word);
+    // x87: all six faults masked (0x3F), 64-bit significand (0x300), round to
+    // nearest (0). Set here rather than trusted: Windows starts programs
+    // with a 53-bit significand, Linux with 64.
+    const std::uint16_t word = 0x037F;
+    asm volatile("fldcw %0" : : "m"(word));
 }
 
 }  // namespace rtl

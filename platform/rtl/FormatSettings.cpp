@@ -1,8 +1,6 @@
 #include "FormatSettings.h"
 
-#include <cstdlib>
-#include <langinfo.h>
-#include <locale.h>
+#include "System.h"
 
 namespace rtl {
 
@@ -26,20 +24,8 @@ TFormatSettings ReadUserSettings() {
 
 }  // namespace
 
-std::string UserNumericLocaleName() {
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return value;
-    }
-    return "C";
-}
-
 std::string DecimalSeparatorOfLocale(const std::string& localeName) {
-    const locale_t locale = newlocale(LC_NUMERIC_MASK, localeName.c_str(), static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return ".";
-    std::string symbol;
-    if (const char* radix = nl_langinfo_l(RADIXCHAR, locale); radix != nullptr) symbol = radix;
-    freelocale(locale);
+    const std::string symbol = system::DecimalSymbolOfLocale(localeName).value_or("");
     const bool singleCharacter = !symbol.empty() && Utf8Length(static_cast<unsigned char>(symbol[0])) == symbol.size();
     return singleCharacter ? symbol : ".";
 }
@@ -48,5 +34,7 @@ TFormatSettings& FormatSettings() {
     static TFormatSettings settings = ReadUserSettings();
     return settings;
 }
+
+void ReloadFormatSettings() { FormatSettings() = ReadUserSettings(); }
 
 }  // namespace rtl

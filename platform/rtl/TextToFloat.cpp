@@ -1,21 +1,13 @@
 #include "TextToFloat.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
-
 #include "FormatSettings.h"
+#include "System.h"
 
 namespace rtl {
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 }  // namespace
 
@@ -85,9 +77,9 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
     normal += fraction;
     normal += 'e';
     normal += std::to_string(exponent);
-    char* end = nullptr;
-    const Extended value = strtold_l(normal.c_str(), &end, CLocale());
-    if (end != normal.c_str() + normal.size() || std::isinf(value)) return std::nullopt;
+    std::size_t read = 0;
+    const Extended value = system::ReadCNotation(normal, read);
+    if (read != normal.size() || std::isinf(value)) return std::nullopt;
     return value;
 }
 

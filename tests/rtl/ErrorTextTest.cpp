@@ -26,6 +26,12 @@ TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
         {"/x/...", ""},
         {"/x/", ""},
         {"/x/Grid_V2-X", "Grid_v2-x"},
+#ifdef _WIN32
+        {"C:\\Program Files\\growth\\growth.exe", "growth"},
+        {"C:\\Users\\u\\DEMO.TEST.EXE", "Demo"},
+        {"\\\\server\\share\\ÄPFEL.EXE", "Äpfel"},
+        {"C:/mixed\\separators/GRID.EXE", "Grid"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -34,7 +40,11 @@ TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
 }
 
 TEST(Title, TheRunningExecutableIsFound) {
+#ifdef _WIN32
+    EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests.exe");
+#else
     EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests");
+#endif
 }
 
 TEST(ReportText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {

@@ -5,6 +5,28 @@
 
 #include "FormatSettings.h"
 
+#ifdef _WIN32
+
+TEST(DecimalSeparator, ReadsEachLocalesSymbolFromTheSystem) {
+    const struct {
+        const char *name, *expected;
+    } cases[] = {
+        {"de-DE", ","}, {"fr-FR", ","}, {"en-US", "."}, {"ja-JP", "."}, {"xx-NOWHERE", "."}, {"", "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rtl::DecimalSeparatorOfLocale(c.name), c.expected);
+    }
+}
+
+TEST(UserNumericLocale, IsTheUsersLocaleOfTheRegionalSettings) {
+    const std::string name = rtl::UserNumericLocaleName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, rtl::DecimalSeparatorOfLocale(name));
+}
+
+#else
+
 namespace {
 
 // Sets or clears environment variables for one test and puts them back.
@@ -63,3 +85,5 @@ TEST(UserNumericLocale, TakesLcAllThenLcNumericThenLang) {
         EXPECT_EQ(rtl::UserNumericLocaleName(), c.expected);
     }
 }
+
+#endif

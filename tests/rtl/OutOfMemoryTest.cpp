@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
+#include "CodeLocation.h"
 #include "OutOfMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,10 +41,9 @@ TEST(OutOfMemory, OperatorNewThrowsABadAllocThatNamesTheCodeThatAsked) {
     ASSERT_NE(address, nullptr);
     // The address lies in this program, in the function that asked, not in
     // the C++ library's operator new.
-    Dl_info asked{}, found{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&AskForTooMuch), &asked), 0);
-    ASSERT_NE(dladdr(address, &found), 0);
-    EXPECT_EQ(found.dli_fbase, asked.dli_fbase);
+    const auto found = rtl::LocateCode(address);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->inProgram);
     const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(&AskForTooMuch);
     EXPECT_LT(offset, 256u) << "a return address inside AskForTooMuch";
 }

@@ -99,9 +99,14 @@ TEST(TextToFloat, FormsTheValueInExtendedPrecisionCorrectlyRounded) {
 TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
+    // Linux's name of the German locale, then Windows' C run-time's.
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr)
+        GTEST_SKIP() << "no German locale";
     EXPECT_EQ(*rtl::TextToFloat("1.5", "."), 1.5L);
     EXPECT_FALSE(rtl::TextToFloat("1,5", ".").has_value());
+    // Too many digits for the exact fast path: the C library reads these.
+    EXPECT_EQ(*rtl::TextToFloat("1.50000000000000000000000001", "."), 1.5L);
+    EXPECT_EQ(*rtl::TextToFloat("1,50000000000000000000000001", ","), 1.5L);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// What the run-time library asks of the operating system, one function per
+// question; posix/System.cpp and win32/System.cpp answer them. Private to
+// platform/rtl.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FloatMath.h"
+
+namespace rtl::system {
+
+// UTF-8 text in lower case, character by character, as the system's file
+// names compare; bytes that are not valid UTF-8 are kept, ASCII letters lowered.
+std::string LowerCase(std::string_view text);
+
+// Whether c separates the folders of a path.
+bool IsPathSeparator(char c);
+
+// The decimal symbol of the named locale as the system reads it, or none
+// when the locale cannot be read.
+std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName);
+
+// Reads a number written "[-]digits.digits e[-]digits" with the C library,
+// whatever the process's locale is: the value correctly rounded, and how
+// many characters were read.
+Extended ReadCNotation(const std::string& text, std::size_t& read);
+
+}  // namespace rtl::system
