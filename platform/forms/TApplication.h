@@ -5,7 +5,7 @@
 
 #include "TComponent.h"
 
-class QApplication;
+class TApplicationView;
 class TForm;
 
 // Message box flags, as far as the program uses them.
@@ -66,9 +66,15 @@ public:
 
 private:
     void AddForm(TForm* form);
-    void InstallSignalHandlers();
+    // Every timer among the application's components, directly or through
+    // other components, starts a new interval.
+    void RestartTimers() const;
+    // The port's side: the end of the desktop session, and the requests to
+    // end the program, end the event loop.
+    void WatchForTheEnd();
 
-    std::unique_ptr<QApplication> FQApplication;
+    // The port's side: the window system's application, its event loop.
+    std::unique_ptr<TApplicationView> FView;
     TForm* FMainForm = nullptr;
     std::string FTitle;
     bool FTerminated = false;

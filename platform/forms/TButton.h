@@ -19,5 +19,9 @@ public:
     void Click();
 
 private:
+    // The port's side: the view, made by the constructor; the caption shown.
+    void CreateView();
+    void ShowCaption();
+
     std::string FCaption;
 };

@@ -1,20 +1,12 @@
 #include "TControl.h"
 
-#include <QWidget>
-
-#include "QtConvert.h"
 #include "TWinControl.h"
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
     if (FParent != nullptr) FParent->RemoveControl(this);
-    delete FWidget;
-}
-
-void TControl::SetWidget(QWidget* widget) {
-    FWidget = widget;
-    FWidget->hide();
+    DestroyWidget();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -22,9 +14,9 @@ void TControl::SetParent(TWinControl* parent) {
     if (FParent != nullptr) FParent->RemoveControl(this);
     FParent = parent;
     if (FWidget != nullptr) {
-        FWidget->setParent(parent != nullptr ? parent->ClientWidget() : nullptr);
+        UpdateWidgetParent();
         UpdateWidgetGeometry();
-        FWidget->setVisible(FVisible && parent != nullptr);
+        UpdateWidgetVisibility();
     }
     if (FParent != nullptr) FParent->InsertControl(this);
 }
@@ -37,21 +29,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     UpdateWidgetGeometry();
 }
 
-void TControl::UpdateWidgetGeometry() {
-    if (FWidget != nullptr) FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
-}
-
 void TControl::SetVisible(bool visible) {
     FVisible = visible;
-    if (FWidget != nullptr && FParent != nullptr) FWidget->setVisible(visible);
+    if (FWidget != nullptr && FParent != nullptr) UpdateWidgetVisibility();
 }
 
 void TControl::SetAccessibleName(const std::string& name) {
     FAccessibleName = name;
-    if (FWidget != nullptr) FWidget->setAccessibleName(ToQString(name));
+    if (FWidget != nullptr) UpdateWidgetNames();
 }
 
 void TControl::SetAccessibleDescription(const std::string& description) {
     FAccessibleDescription = description;
-    if (FWidget != nullptr) FWidget->setAccessibleDescription(ToQString(description));
+    if (FWidget != nullptr) UpdateWidgetNames();
 }

@@ -1,13 +1,13 @@
 #pragma once
 #include <string>
 
+#include "NativeView.h"
 #include "TComponent.h"
 
-class QWidget;
 class TWinControl;
 
 // A control: a component with a place on its parent's client area. The
-// state lives here; the Qt widget is only its view.
+// state lives here; the window system's view only shows it.
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -37,17 +37,25 @@ public:
     void SetAccessibleDescription(const std::string& description);
 
     // The view, for the layer's own use.
-    QWidget* Widget() const { return FWidget; }
+    TNativeView Widget() const { return FWidget; }
 
 protected:
-    // Takes the view, which this control deletes when it is freed.
-    void SetWidget(QWidget* widget);
+    // Takes the view, which this control destroys when it is freed. The view
+    // stays hidden until the control is placed on a parent.
+    void SetWidget(TNativeView widget);
     // Moves the view to the bounds; overridden where the view sits elsewhere.
     virtual void UpdateWidgetGeometry();
 
 private:
+    // The port's side: the view follows the parent, the visibility and the
+    // accessible texts; it goes with the control.
+    void UpdateWidgetParent();
+    void UpdateWidgetVisibility();
+    void UpdateWidgetNames();
+    void DestroyWidget();
+
     TWinControl* FParent = nullptr;
-    QWidget* FWidget = nullptr;
+    TNativeView FWidget = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     std::string FAccessibleName;

@@ -19,6 +19,10 @@ public:
 private:
     friend struct TEditView;
     void UserChangedText(std::string text);
+    // The port's side: the view, made by the constructor; the text shown,
+    // without the view reporting it back as the user's change.
+    void CreateView();
+    void ShowText();
 
     std::string FText;
 };

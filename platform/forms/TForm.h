@@ -55,7 +55,7 @@ public:
     // ends the application.
     bool WindowClosed();
 
-    QWidget* ClientWidget() const override;
+    TNativeView ClientWidget() const override;
 
     // Resolves the ground and text colours against the style's palette
     // again: when they are set, and when the desktop's theme changes.

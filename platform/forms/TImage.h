@@ -19,5 +19,11 @@ public:
     TBitmap* Bitmap() const { return FBitmap.get(); }
 
 private:
+    // The port's side: the view, made by the constructor; told when the
+    // bitmap is made, and when a drawing changed it.
+    void CreateView();
+    void BitmapMade();
+    void InvalidateView();
+
     std::unique_ptr<TBitmap> FBitmap;
 };

@@ -30,6 +30,14 @@ public:
 private:
     void AdjustBounds();
     void NameFocusControl();
+    // The port's side: the view, made by the constructor; the caption, the
+    // alignment and the labelled control shown; the size the caption needs
+    // in the form's font.
+    void CreateView();
+    void ShowCaption();
+    void ShowAlignment();
+    void ShowFocusControl();
+    void MeasureCaption(int& width, int& height) const;
 
     std::string FCaption;
     TAlignment FAlignment = TAlignment::taLeftJustify;

@@ -25,15 +25,19 @@ public:
         if (value) FDoubleBuffered = true;
     }
 
-    QWidget* ClientWidget() const override { return FClient; }
+    TNativeView ClientWidget() const override { return FClient; }
 
 protected:
     void UpdateWidgetGeometry() override;
 
 private:
     int EdgeWidth() const { return FBorderStyle == TBorderStyle::bsSingle ? 2 : 0; }
+    // The port's side: the view and its client, made by the constructor;
+    // the edge shown.
+    void CreateView();
+    void ShowBorderStyle();
 
-    QWidget* FClient;
+    TNativeView FClient = nullptr;
     TBorderStyle FBorderStyle = TBorderStyle::bsNone;
     bool FDoubleBuffered = false;
     bool FDockSite = false;

@@ -1,20 +1,11 @@
 #include "TTimer.h"
 
-#include <QTimer>
-
 #include "Exceptions.h"
 #include "TApplication.h"
+#include "TTimerView.h"
 #include "TestProbe.h"
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), FTimer(std::make_unique<QTimer>()) {
-    // The default coarse timer may fire up to 5 % early.
-    FTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] {
-        // While an error report is open, ticks run nothing: reports must not
-        // pile up above each other.
-        if (Application != nullptr && Application->Reporting()) return;
-        DispatchEvent(FOnTimer, this);
-    });
+TTimer::TTimer(TComponent* owner) : TComponent(owner), FTimer(std::make_unique<TTimerView>(*this)) {
     if (owner == nullptr || !owner->Loading()) UpdateTimer();
 }
 
@@ -37,20 +28,26 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
     UpdateTimer();
 }
 
-bool TTimer::Armed() const { return FTimer->isActive(); }
+bool TTimer::Armed() const { return FTimer->Active(); }
 
 void TTimer::RestartInterval() {
-    if (FTimer->isActive()) FTimer->start(FInterval);
+    if (FTimer->Active()) FTimer->Start(FInterval);
 }
 
 void TTimer::Loaded() { UpdateTimer(); }
 
+void TTimer::Tick() {
+    // While an error report is open, ticks run nothing: reports must not
+    // pile up above each other.
+    if (Application != nullptr && Application->Reporting()) return;
+    DispatchEvent(FOnTimer, this);
+}
+
 void TTimer::UpdateTimer() {
     if (Owner() != nullptr && Owner()->Loading()) return;
-    FTimer->stop();
+    FTimer->Stop();
     if (FInterval > 0 && FEnabled && FOnTimer) {
-        if (!probe::TimersRefused()) FTimer->start(FInterval);
         // The timer stays enabled but delivers no ticks.
-        if (!FTimer->isActive()) throw EOutOfResources(rtl::strings::SOutOfResources);
+        if (probe::TimersRefused() || !FTimer->Start(FInterval)) throw EOutOfResources(rtl::strings::SOutOfResources);
     }
 }

@@ -4,7 +4,7 @@
 #include "TComponent.h"
 #include "TNotifyEvent.h"
 
-class QTimer;
+class TTimerView;
 
 // Fires OnTimer every Interval milliseconds while enabled and armed. It is
 // armed as soon as it is enabled with a handler and a positive interval
@@ -38,9 +38,15 @@ public:
     void Loaded() override;
 
 private:
+    friend class TTimerView;
     void UpdateTimer();
+    // Called by the view at every tick.
+    void Tick();
 
-    std::unique_ptr<QTimer> FTimer;
+    // The port's side: the window system's timer, ticking every Interval
+    // milliseconds from Start until Stop; Start is false when the system
+    // refuses it.
+    std::unique_ptr<TTimerView> FTimer;
     int FInterval = 1000;
     bool FEnabled = true;
     TNotifyEvent FOnTimer;

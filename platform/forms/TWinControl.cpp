@@ -1,6 +1,5 @@
 #include "TWinControl.h"
 
-#include <QWidget>
 #include <algorithm>
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -30,16 +29,6 @@ void TWinControl::SetTabStop(bool stop) {
     ApplyFocusPolicy();
 }
 
-void TWinControl::ApplyFocusPolicy() {
-    if (Widget() != nullptr) Widget()->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-bool TWinControl::Focused() const { return Widget() != nullptr && Widget()->hasFocus(); }
-
-void TWinControl::SetFocus() {
-    if (Widget() != nullptr) Widget()->setFocus(Qt::OtherFocusReason);
-}
-
 void TWinControl::UpdateTabChain() {
     std::vector<TWinControl*> chain;
     for (TControl* control : FControls)
@@ -47,5 +36,5 @@ void TWinControl::UpdateTabChain() {
             chain.push_back(win);
     std::stable_sort(chain.begin(), chain.end(),
                      [](const TWinControl* a, const TWinControl* b) { return a->FTabOrder < b->FTabOrder; });
-    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1]->Widget(), chain[i]->Widget());
+    ChainViews(chain);
 }

@@ -23,7 +23,7 @@ public:
     void SetFocus();
 
     // Where the views of the controls placed on this one go.
-    virtual QWidget* ClientWidget() const { return Widget(); }
+    virtual TNativeView ClientWidget() const { return Widget(); }
 
 protected:
     // The view takes the focus by the Tab key and by clicks, or never.
@@ -35,6 +35,8 @@ private:
     void RemoveControl(TControl* control);
     // Chains the views of the focusable children in TabOrder.
     void UpdateTabChain();
+    // The port's side: the Tab key goes through these views in this order.
+    static void ChainViews(const std::vector<TWinControl*>& chain);
 
     std::vector<TControl*> FControls;
     int FTabOrder = -1;

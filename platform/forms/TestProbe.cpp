@@ -1,6 +1,6 @@
 #include "TestProbe.h"
 
-#include <dlfcn.h>
+#include "CodeLocation.h"
 
 namespace probe {
 
@@ -8,7 +8,7 @@ namespace {
 
 template <class Function>
 Function* Lookup(const char* name) {
-    return reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
+    return reinterpret_cast<Function*>(rtl::FindExportedFunction(name));
 }
 
 }  // namespace

@@ -18,4 +18,8 @@ struct CodeLocation {
 // None when no module holds the address.
 std::optional<CodeLocation> LocateCode(const void* address);
 
+// The function of that name that the program or one of the libraries it
+// loaded exports, or null.
+void* FindExportedFunction(const char* name);
+
 }  // namespace rtl

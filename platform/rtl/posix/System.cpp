@@ -55,6 +55,8 @@ std::optional<CodeLocation> LocateCode(const void* address) {
     return location;
 }
 
+void* FindExportedFunction(const char* name) { return dlsym(RTLD_DEFAULT, name); }
+
 namespace system {
 
 bool IsPathSeparator(char c) { return c == '/'; }

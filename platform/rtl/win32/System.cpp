@@ -66,6 +66,12 @@ std::optional<CodeLocation> LocateCode(const void* address) {
     return location;
 }
 
+void* FindExportedFunction(const char* name) {
+    // Test probes are exported by the program itself: Windows offers no
+    // search of every loaded module by name.
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), name));
+}
+
 std::string UserNumericLocaleName() {
     wchar_t name[LOCALE_NAME_MAX_LENGTH];
     return GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0 ? Narrowed(name) : std::string();
