@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <new>
@@ -64,6 +65,13 @@ void RestartTimersOf(const TComponent& owner) {
 }  // namespace
 
 void TApplication::RestartTimers() const { RestartTimersOf(*this); }
+
+void TApplication::EndSession() {
+    FTerminated = true;
+    DestroyComponents();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 void TApplication::AddForm(TForm* form) {
     if (FMainForm == nullptr) FMainForm = form;

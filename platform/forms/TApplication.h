@@ -47,6 +47,8 @@ public:
     void Terminate();
 
     TForm* MainForm() const { return FMainForm; }
+    // The window system's side, for the layer's own use.
+    TApplicationView* View() const { return FView.get(); }
     const std::string& Title() const { return FTitle; }
 
     // Reports the exception being handled; call it inside a catch block.
@@ -59,6 +61,12 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, int flags);
     // True while an error report is open.
     bool Reporting() const { return FReportsOpen > 0; }
+
+    // Ends the program at once, for the end of the desktop session: the
+    // components are freed (the forms' OnDestroy runs) and the process ends
+    // with exit code 0. The system ends the process as soon as it is told
+    // that the session ends, so nothing may wait for the event loop.
+    [[noreturn]] void EndSession();
 
     // The fatal report for the exception being handled, for an error that
     // no catch point took: the box "Anwendungsfehler", owned by no window.

@@ -56,12 +56,15 @@ public:
     bool WindowClosed();
 
     TNativeView ClientWidget() const override;
+    // The window, for the layer's own use.
+    TFormWindow* Window() const { return FWindow; }
 
     // Resolves the ground and text colours against the style's palette
     // again: when they are set, and when the desktop's theme changes.
     void ApplyColors();
 
 protected:
+    friend class TFormWindow;
     void SelectFirst();
     void UpdateWidgetGeometry() override;
 

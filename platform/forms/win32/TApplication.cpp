@@ -1,0 +1,150 @@
+#include "TApplication.h"
+
+#include "ApplicationTitle.h"
+#include "TApplicationView.h"
+#include "TButton.h"
+#include "TForm.h"
+#include "TestProbe.h"
+
+namespace win32 {
+
+LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CatchPoint([&]() -> LRESULT {
+        switch (message) {
+            case WM_ACTIVATE:
+                // Activating the taskbar button activates the main form.
+                if (LOWORD(wParam) != WA_INACTIVE && Application != nullptr && Application->MainForm() != nullptr &&
+                    IsWindowVisible(Application->MainForm()->Widget()) && !IsIconic(window))
+                    SetActiveWindow(Application->MainForm()->Widget());
+                return 0;
+            case WM_CLOSE:
+                // Closing from the taskbar closes the main form.
+                if (Application != nullptr && Application->MainForm() != nullptr) Application->MainForm()->Close();
+                return 0;
+            case WM_QUERYENDSESSION:
+                return TRUE;
+            case WM_ENDSESSION:
+                if (wParam != FALSE && Application != nullptr) Application->EndSession();
+                return 0;
+            default:
+                return DefWindowProcW(window, message, wParam, lParam);
+        }
+    });
+}
+
+}  // namespace win32
+
+namespace {
+
+// Enter and Return click the focused button, as Space does; true when the
+// message was such a key.
+bool ClickedByEnter(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
+    if ((message.lParam & (1 << 30)) != 0) return false;  // auto-repeat
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    auto* button = dynamic_cast<TButton*>(win32::ControlOf(GetFocus()));
+    if (button == nullptr) return false;
+    button->Click();
+    return true;
+}
+
+// The dialog keys (Tab, Shift+Tab, the arrows, Space on buttons, Alt with a
+// mnemonic) within the form that has the message.
+bool IsDialogKey(MSG& message) {
+    const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    return root != nullptr && dynamic_cast<TForm*>(win32::ControlOf(root)) != nullptr && IsDialogMessageW(root, &message);
+}
+
+}  // namespace
+
+TApplicationView::TApplicationView(const std::string& title) {
+    win32::RegisterViewClasses();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0) FStartCommand = startup.wShowWindow;
+    // Without a size of its own nothing of it shows but the taskbar button.
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    FWindow = CreateWindowExW(0, win32::kApplicationClass, rtl::Widened(title).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+TApplicationView::~TApplicationView() {
+    if (FWindow != nullptr) DestroyWindow(FWindow);
+}
+
+int TApplicationView::MainFormShowCommand() const {
+    return FStartCommand == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+bool TApplicationView::StartsMinimized() const {
+    return FStartCommand == SW_SHOWMINIMIZED || FStartCommand == SW_MINIMIZE || FStartCommand == SW_SHOWMINNOACTIVE ||
+           FStartCommand == SW_FORCEMINIMIZE;
+}
+
+void TApplicationView::Minimize() { ShowWindow(FWindow, SW_MINIMIZE); }
+
+TApplication::TApplication(const char* /*programName*/, const std::string& /*desktopId*/) : TComponent(nullptr) {
+    FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());
+    // Lengths in the designed pixels are scaled to the screen's density.
+    const HDC screen = GetDC(nullptr);
+    win32::SetScreenDpi(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    FView = std::make_unique<TApplicationView>(FTitle);
+    Application = this;
+    WatchForTheEnd();
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::WatchForTheEnd() {
+    // The end of the session reaches every top-level window of the program
+    // as WM_QUERYENDSESSION and WM_ENDSESSION; the window procedures answer.
+}
+
+void TApplication::Run() {
+    if (FMainForm == nullptr) return;
+    probe::Allocation("Show");
+    ShowWindow(FView->Window(), SW_SHOWNOACTIVATE);
+    FMainForm->Show();
+    if (FView->StartsMinimized()) FView->Minimize();
+    probe::Event("Run");
+    MSG message;
+    while (!FTerminated && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The last catch point: whatever escapes a window procedure's own.
+        try {
+            if (ClickedByEnter(message) || IsDialogKey(message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        } catch (...) {
+            ReportCurrentException(this);
+        }
+    }
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    const HWND previouslyActive = GetActiveWindow();
+    HWND owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive;
+    // With none of the program's windows active the box still belongs to
+    // the program: it is owned by the main form.
+    if (owner == nullptr && (flags & MB_TASKMODAL) == 0 && FMainForm != nullptr && IsWindowVisible(FMainForm->Widget()))
+        owner = FMainForm->Widget();
+    ++FReportsOpen;
+    MessageBoxW(owner, rtl::Widened(text).c_str(), rtl::Widened(caption).c_str(),
+                static_cast<UINT>(MB_OK | (flags & (MB_ICONERROR | MB_TASKMODAL))));
+    --FReportsOpen;
+    // A cause that persists is reported at every tick: the next tick comes
+    // a full interval after the user closed this box, time enough to act on
+    // the window before another report can open.
+    RestartTimers();
+    return IDOK;
+}

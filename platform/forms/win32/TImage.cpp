@@ -1,0 +1,58 @@
+#include "TImage.h"
+
+#include "Win32Views.h"
+
+namespace win32 {
+
+// Paints the bitmap as it is: its pixel words are handed to GDI as a
+// top-down 32-bit device-independent bitmap, unconverted, at the top-left
+// corner. At a screen density above 96 dots per inch each pixel becomes a
+// block of whole device pixels (no smoothing), so cells stay crisp squares.
+LRESULT CALLBACK ImageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CatchPoint([&]() -> LRESULT {
+        switch (message) {
+            case WM_ERASEBKGND:
+                return 1;  // the paint covers everything
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                const HDC dc = BeginPaint(window, &paint);
+                auto* image = dynamic_cast<TImage*>(ControlOf(window));
+                const TBitmap* bitmap = image != nullptr ? image->Bitmap() : nullptr;
+                RECT client;
+                GetClientRect(window, &client);
+                if (bitmap == nullptr || bitmap->Width() == 0 || bitmap->Height() == 0) {
+                    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+                } else {
+                    BITMAPINFO info{};
+                    info.bmiHeader.biSize = sizeof info.bmiHeader;
+                    info.bmiHeader.biWidth = bitmap->Width();
+                    info.bmiHeader.biHeight = -bitmap->Height();  // top-down
+                    info.bmiHeader.biPlanes = 1;
+                    info.bmiHeader.biBitCount = 32;
+                    info.bmiHeader.biCompression = BI_RGB;
+                    if (ScreenDpi() == 96) {
+                        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(bitmap->Width()),
+                                          static_cast<DWORD>(bitmap->Height()), 0, 0, 0,
+                                          static_cast<UINT>(bitmap->Height()), bitmap->Bits(), &info, DIB_RGB_COLORS);
+                    } else {
+                        SetStretchBltMode(dc, COLORONCOLOR);
+                        StretchDIBits(dc, 0, 0, Scaled(bitmap->Width()), Scaled(bitmap->Height()), 0, 0,
+                                      bitmap->Width(), bitmap->Height(), bitmap->Bits(), &info, DIB_RGB_COLORS, SRCCOPY);
+                    }
+                }
+                EndPaint(window, &paint);
+                return 0;
+            }
+            default:
+                return DefWindowProcW(window, message, wParam, lParam);
+        }
+    });
+}
+
+}  // namespace win32
+
+void TImage::CreateView() { SetWidget(win32::CreateChildView(*this, win32::kImageClass, 0)); }
+
+void TImage::BitmapMade() {}
+
+void TImage::InvalidateView() { InvalidateRect(Widget(), nullptr, FALSE); }
