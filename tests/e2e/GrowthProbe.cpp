@@ -1,16 +1,23 @@
 // A library that end-to-end tests inject into the real program with
 // LD_PRELOAD: it answers the layer's test probes. The program never loads it
-// by itself.
+// by itself. On Windows, which has no such injection, it is linked into a
+// test build of the program instead, which exports these functions.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 
+#ifdef _WIN32
+#define GROWTH_PROBE_EXPORT __declspec(dllexport)
+#else
+#define GROWTH_PROBE_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
 // Refuses the program's timers when GROWTH_PROBE_REFUSE_TIMERS is 1.
-__attribute__((visibility("default"))) bool growth_probe_refuse_timers() {
+GROWTH_PROBE_EXPORT bool growth_probe_refuse_timers() {
     const char* refuse = std::getenv("GROWTH_PROBE_REFUSE_TIMERS");
     return refuse != nullptr && std::strcmp(refuse, "1") == 0;
 }
@@ -19,7 +26,7 @@ __attribute__((visibility("default"))) bool growth_probe_refuse_timers() {
 // more memory than there is, as the program's allocation there would find
 // none: operator new calls the program's new-handler and the error goes on
 // from here.
-__attribute__((visibility("default"))) void growth_probe_allocation(const char* where) {
+GROWTH_PROBE_EXPORT void growth_probe_allocation(const char* where) {
     const char* refused = std::getenv("GROWTH_PROBE_REFUSE_MEMORY");
     if (refused == nullptr || std::strcmp(refused, where) != 0) return;
     void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
@@ -29,7 +36,7 @@ __attribute__((visibility("default"))) void growth_probe_allocation(const char* 
 // Appends every lifecycle event as a line to the file GROWTH_PROBE_LOG names;
 // with GROWTH_PROBE_CLOCK=1 each line begins with the monotonic clock's
 // milliseconds and a blank.
-__attribute__((visibility("default"))) void growth_probe_event(const char* what) {
+GROWTH_PROBE_EXPORT void growth_probe_event(const char* what) {
     const char* path = std::getenv("GROWTH_PROBE_LOG");
     if (path == nullptr) return;
     const char* clock = std::getenv("GROWTH_PROBE_CLOCK");

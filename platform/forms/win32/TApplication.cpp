@@ -17,6 +17,12 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, 
                     IsWindowVisible(Application->MainForm()->Widget()) && !IsIconic(window))
                     SetActiveWindow(Application->MainForm()->Widget());
                 return 0;
+            case WM_SIZE:
+                if (Application != nullptr && Application->View() != nullptr) {
+                    if (wParam == SIZE_MINIMIZED) Application->View()->Minimized();
+                    if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) Application->View()->Restored();
+                }
+                return 0;
             case WM_CLOSE:
                 // Closing from the taskbar closes the main form.
                 if (Application != nullptr && Application->MainForm() != nullptr) Application->MainForm()->Close();
@@ -84,6 +90,23 @@ bool TApplicationView::StartsMinimized() const {
 }
 
 void TApplicationView::Minimize() { ShowWindow(FWindow, SW_MINIMIZE); }
+
+void TApplicationView::Minimized() {
+    if (Application == nullptr) return;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Application->Components(i)); form != nullptr && IsWindowVisible(form->Widget())) {
+            FHiddenForms.push_back(form->Widget());
+            ShowWindow(form->Widget(), SW_HIDE);
+        }
+}
+
+void TApplicationView::Restored() {
+    for (HWND form : FHiddenForms)
+        if (IsWindow(form)) ShowWindow(form, SW_SHOW);
+    FHiddenForms.clear();
+    if (Application != nullptr && Application->MainForm() != nullptr && IsWindowVisible(Application->MainForm()->Widget()))
+        SetActiveWindow(Application->MainForm()->Widget());
+}
 
 TApplication::TApplication(const char* /*programName*/, const std::string& /*desktopId*/) : TComponent(nullptr) {
     FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());

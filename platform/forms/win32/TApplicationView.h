@@ -1,5 +1,7 @@
 #pragma once
 // The window system's side of TApplication; private to platform/forms.
+#include <vector>
+
 #include "Win32Views.h"
 
 // The application's own window: never seen itself, it holds the taskbar
@@ -20,8 +22,14 @@ public:
     bool StartsMinimized() const;
     // Minimises the application: its forms go with the taskbar button.
     void Minimize();
+    // The application's window was minimised or restored: its visible forms
+    // are hidden with it, and shown again, as owned windows go with their
+    // owner.
+    void Minimized();
+    void Restored();
 
 private:
     HWND FWindow = nullptr;
+    std::vector<HWND> FHiddenForms;
     int FStartCommand = SW_SHOWNORMAL;
 };

@@ -10,12 +10,19 @@
 
 namespace win32 {
 
+bool HandleChildMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
 namespace {
 
 int screenDpi = 96;
 
+// Edit boxes send their notifications to the parent they were made on,
+// whichever parent they have later: the parking window passes them on.
 LRESULT CALLBACK ParkingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CatchPoint([&]() -> LRESULT {
+        if (LRESULT result = 0; HandleChildMessage(window, message, wParam, lParam, result)) return result;
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 }  // namespace

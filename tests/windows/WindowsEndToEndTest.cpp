@@ -1,0 +1,416 @@
+// The real Windows program, driven from another process as a user and the
+// system would: its window and controls, the grid on the screen, the count,
+// pause and re-start, new setup, the error box under each kind of regional
+// settings, the title and taskbar button, the start's show
+// command, the end of a session, the fatal path, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "WindowsProgram.h"
+
+using namespace windows_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path the build gave in the build machine's notation, as Windows sees it
+// under Wine (whose drive Z: is the build machine's root).
+std::wstring WindowsPath(const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return wide;
+}
+
+const std::wstring kProgram = WindowsPath(GROWTH_EXE);
+const std::wstring kProbedProgram = WindowsPath(GROWTH_PROBED_EXE);
+
+// The user's decimal separator, as the program reads it.
+std::wstring UserDecimalSeparator() {
+    wchar_t symbol[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
+    return symbol;
+}
+
+bool CommaLocale() { return UserDecimalSeparator() == L","; }
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// A control's place in its parent's client area.
+RECT PlaceInParent(HWND control) {
+    RECT rect = WindowRect(control);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+int StepCount(HWND label) {
+    try {
+        return std::stoi(TextOf(label));
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program's main window with its controls.
+struct MainWindow {
+    HWND form = nullptr, panel = nullptr, image = nullptr, setup = nullptr, start = nullptr, alpha = nullptr,
+         steps = nullptr;
+
+    explicit MainWindow(HWND window) : form(window) {
+        panel = Child(form, L"GrowthPanel");
+        image = panel != nullptr ? Child(panel, L"GrowthImage") : nullptr;
+        setup = Child(form, L"Button", L"new setup");
+        start = Child(form, L"Button", L"re-start");
+        alpha = Child(form, L"Edit");
+        // The step count is the static text right-aligned before ": timesteps".
+        for (HWND child : Children(form))
+            if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_RIGHT) != 0)
+                steps = child;
+    }
+    bool Complete() const { return panel && image && setup && start && alpha && steps; }
+
+    // Types into the alpha box as the keyboard does.
+    void Type(const std::wstring& text) const {
+        SendMessageW(alpha, EM_SETSEL, 0, -1);
+        for (wchar_t c : text) SendMessageW(alpha, WM_CHAR, c, 1);
+    }
+};
+
+class WindowsEndToEnd : public testing::Test {
+protected:
+    // Starts the program and waits for its main window; closes any error
+    // box that a point locale brings.
+    std::unique_ptr<Program> Start(const std::wstring& path = kProgram, WORD show = SW_SHOWNORMAL) {
+        auto program = std::make_unique<Program>(path, show);
+        EXPECT_TRUE(program->Started());
+        return program;
+    }
+
+    // Closes the program's error boxes and waits until none is shown: while
+    // one is open the main window takes no input.
+    static void CloseBoxes(const Program& program) {
+        WaitFor(
+            [&] {
+                const auto boxes = program.TopLevelWindows(L"#32770");
+                for (HWND box : boxes) PressOk(box);
+                return boxes.empty();
+            },
+            3s);
+    }
+
+    // Waits until the count reaches at least this value, closing error boxes on the way.
+    static bool WaitForCount(const Program& program, const MainWindow& window, int count, std::chrono::milliseconds deadline) {
+        return WaitFor(
+            [&] {
+                for (HWND box : program.TopLevelWindows(L"#32770")) PressOk(box);
+                return StepCount(window.steps) >= count;
+            },
+            deadline);
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowsEndToEnd, TheWindowHasTheDesignedSizesAndItsControlsTheirPlaces) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    const MainWindow window(form);
+    ASSERT_TRUE(window.Complete());
+
+    // Width and Height are the window's rectangle, frame and caption included.
+    const RECT outer = WindowRect(form);
+    EXPECT_EQ(Width(outer), 609);
+    EXPECT_EQ(Height(outer), 457);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 609 - Width(frame));
+    EXPECT_EQ(client.bottom, 457 - Height(frame));
+
+    const struct {
+        const char* name;
+        HWND control;
+        RECT designed;
+    } controls[] = {
+        {"ZeichenPanel", window.panel, {8, 9, 8 + 404, 9 + 404}},
+        {"GridImage", window.image, {0, 0, 404, 404}},
+        {"B_setup", window.setup, {428, 8, 428 + 75, 8 + 25}},
+        {"B_start", window.start, {514, 8, 514 + 75, 8 + 25}},
+        {"Edit_alpha", window.alpha, {460, 72, 460 + 41, 72 + 20}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        const RECT place = PlaceInParent(c.control);
+        EXPECT_EQ(place.left, c.designed.left);
+        EXPECT_EQ(place.top, c.designed.top);
+        EXPECT_EQ(place.right, c.designed.right);
+        EXPECT_EQ(place.bottom, c.designed.bottom);
+    }
+    // The panel's sunken edge is 2 pixels: its client is 400 × 400.
+    RECT panelClient{};
+    GetClientRect(window.panel, &panelClient);
+    EXPECT_EQ(panelClient.right, 400);
+    EXPECT_EQ(panelClient.bottom, 400);
+    EXPECT_TRUE(GetWindowLongW(window.panel, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    // The step count keeps its right edge at 462 + 39.
+    EXPECT_EQ(PlaceInParent(window.steps).right, 501);
+    EXPECT_EQ(TextOf(window.alpha), L"1,9");
+}
+
+TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    const MainWindow window(form);
+    ASSERT_TRUE(window.Complete());
+    // Paused at once, so that the picture holds still.
+    CloseBoxes(*program);
+    window.Type(L"2");
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(program->TopLevelWindows(L"#32770").empty()) << "paused: no further step";
+
+    const ScreenPicture picture = TakePicture(ClientOnScreen(window.panel));
+    ASSERT_EQ(picture.width, 400);
+    constexpr std::uint32_t green = 0x008000;
+    int greyCells = 0;
+    for (int row = 0; row < 20; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row);
+            const int left = column * 20, top = row * 20;
+            // A green outline on all four sides, 20 pixels apart, and a
+            // uniform grey (or red) inside.
+            EXPECT_EQ(picture.At(left, top + 10), green);
+            EXPECT_EQ(picture.At(left + 19, top + 10), green);
+            EXPECT_EQ(picture.At(left + 10, top), green);
+            EXPECT_EQ(picture.At(left + 10, top + 19), green);
+            const std::uint32_t inside = picture.At(left + 10, top + 10);
+            EXPECT_EQ(picture.At(left + 1, top + 1), inside);
+            EXPECT_EQ(picture.At(left + 18, top + 18), inside);
+            const auto r = (inside >> 16) & 0xFF, g = (inside >> 8) & 0xFF, b = inside & 0xFF;
+            if (r == g && g == b) ++greyCells;
+        }
+    }
+    EXPECT_GT(greyCells, 300) << "the seeded states are greys";
+}
+
+TEST_F(WindowsEndToEnd, TheFocusStartsOnNewSetupAndTabGoesThroughTheDesignedOrder) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    const MainWindow window(form);
+    ASSERT_TRUE(window.Complete());
+    CloseBoxes(*program);
+    EXPECT_TRUE(WaitFor([&] { return program->Focus() == window.setup; }, 3s));
+    // The order the dialog keys take: new setup, alpha, re-start, and round.
+    HWND at = window.setup;
+    for (HWND expected : {window.alpha, window.start, window.setup}) {
+        at = GetNextDlgTabItem(form, at, FALSE);
+        EXPECT_EQ(at, expected) << "after Tab: " << std::string(TextOf(at).begin(), TextOf(at).end());
+    }
+    EXPECT_FALSE(GetWindowLongW(window.panel, GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(WindowsEndToEnd, TheCountGrowsTypingPausesReStartResumesAndNewSetupReseeds) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    const MainWindow window(form);
+    ASSERT_TRUE(window.Complete());
+    // A value the regional settings read: the timer is paused by the typing.
+    CloseBoxes(*program);
+    window.Type(CommaLocale() ? L"1,5" : L"1.5");
+    const int paused = StepCount(window.steps);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(StepCount(window.steps), paused) << "typing pauses the steps";
+    EXPECT_TRUE(program->TopLevelWindows(L"#32770").empty());
+
+    SendMessageW(window.start, BM_CLICK, 0, 0);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForCount(*program, window, paused + 4, 4s)) << "re-start resumes, every 500 ms";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1400ms) << "no faster than one step per 500 ms";
+    EXPECT_TRUE(program->TopLevelWindows(L"#32770").empty()) << "1.5 in the user's notation is valid";
+
+    // New setup: fresh seeds on the screen, and the count starts again.
+    window.Type(CommaLocale() ? L"1,5" : L"1.5");
+    std::this_thread::sleep_for(600ms);
+    const ScreenPicture before = TakePicture(ClientOnScreen(window.panel));
+    SendMessageW(window.setup, BM_CLICK, 0, 0);
+    std::this_thread::sleep_for(400ms);
+    const ScreenPicture after = TakePicture(ClientOnScreen(window.panel));
+    EXPECT_NE(before.pixels, after.pixels) << "the cells are reseeded and drawn";
+    SendMessageW(window.start, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return StepCount(window.steps) == 1; }, 3s)) << "the count starts again at 1";
+}
+
+TEST_F(WindowsEndToEnd, TheDesignedAlphaIsAnErrorUnderAPointLocaleAndValidUnderAComma) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    const MainWindow window(form);
+    ASSERT_TRUE(window.Complete());
+    if (CommaLocale()) {
+        EXPECT_TRUE(WaitFor([&] { return StepCount(window.steps) >= 3; }, 4s));
+        EXPECT_TRUE(program->TopLevelWindows(L"#32770").empty()) << "no box: 1,9 is valid here";
+        return;
+    }
+    const HWND box = program->WaitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box), L"growth");
+    EXPECT_EQ(BoxText(box), L"'1,9' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form) << "owned by the active window";
+    bool stopIcon = false;
+    for (HWND child : Children(box))
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            stopIcon = true;
+    EXPECT_TRUE(stopIcon);
+    EXPECT_NE(Child(box, L"Button", L"OK"), nullptr);
+    // One box at a time: the ticks while it is open report nothing more.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(program->TopLevelWindows(L"#32770").size(), 1u);
+    PressOk(box);
+    ASSERT_TRUE(WaitFor([&] { return program->TopLevelWindows(L"#32770").empty(); }, 3s));
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_NE(program->WaitForBox(3s), nullptr) << "the cause persists";
+    EXPECT_GE(std::chrono::steady_clock::now() - closed, 450ms) << "a full interval after the box closed";
+    EXPECT_EQ(StepCount(window.steps), -1) << "no step was made: the label keeps its designed caption";
+}
+
+TEST_F(WindowsEndToEnd, TheTaskbarButtonCarriesTheTitleFromTheProgramsFileName) {
+    const struct {
+        const char* file;
+        const wchar_t* title;
+    } cases[] = {{"growth.exe", L"growth"}, {"DEMO.TEST.EXE", L"Demo"}};
+    const fs::path folder = fs::temp_directory_path() / ("growth-title-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path copy = folder / c.file;
+        fs::copy_file(fs::path(kProgram), copy, fs::copy_options::overwrite_existing);
+        auto program = Start(copy.wstring());
+        const HWND form = program->MainWindow();
+        ASSERT_NE(form, nullptr);
+        // The taskbar shows a button for each visible window that no other
+        // owns: the application's, captioned with the title; the form it
+        // owns has none of its own.
+        const HWND owner = GetWindow(form, GW_OWNER);
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(TextOf(owner), c.title);
+        EXPECT_TRUE(IsWindowVisible(owner));
+        EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
+        EXPECT_FALSE(GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+        if (!CommaLocale()) {
+            const HWND box = program->WaitForBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(TextOf(box), c.title) << "the title is every error box's caption";
+        }
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        for (HWND box : program->TopLevelWindows(L"#32770")) PressOk(box);
+        EXPECT_EQ(program->WaitForExit(), 0u);
+    }
+    fs::remove_all(folder);
+}
+
+TEST_F(WindowsEndToEnd, TheStartsShowCommandIsFollowed) {
+    {
+        auto program = Start(kProgram, SW_SHOWMAXIMIZED);
+        const HWND form = program->MainWindow();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return IsZoomed(form) != FALSE; }, 3s)) << "maximised";
+    }
+    {
+        auto program = Start(kProgram, SW_SHOWMINNOACTIVE);
+        HWND application = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto found = program->TopLevelWindows(L"GrowthApplication", L"", false);
+                application = found.empty() ? nullptr : found.front();
+                return application != nullptr && IsIconic(application);
+            },
+            10s))
+            << "minimised into the taskbar button";
+        EXPECT_TRUE(program->TopLevelWindows(L"GrowthForm").empty()) << "the form goes with the application";
+        // Restored from the taskbar button, the form comes back.
+        ShowWindow(application, SW_RESTORE);
+        EXPECT_NE(program->MainWindow(5s), nullptr);
+    }
+}
+
+TEST_F(WindowsEndToEnd, ClosingTheWindowEndsWithExitCodeZero) {
+    auto program = Start();
+    const HWND form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        for (HWND box : program->TopLevelWindows(L"#32770")) PressOk(box);
+    EXPECT_EQ(program->WaitForExit(), 0u);
+}
+
+TEST_F(WindowsEndToEnd, TheEndOfTheSessionEndsTheProgramInOrderWithExitCodeZero) {
+    const fs::path log = fs::temp_directory_path() / ("growth-session-" + std::to_string(GetCurrentProcessId()) + ".log");
+    fs::remove(log);
+    Program program(kProbedProgram, SW_SHOWNORMAL, {{L"GROWTH_PROBE_LOG", log.wstring()}});
+    ASSERT_TRUE(program.Started());
+    const HWND form = program.MainWindow();
+    ASSERT_NE(form, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "nothing to save: the session may end";
+    SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(ReadAll(log), "Run\nOnDestroy Form1\n");
+    fs::remove(log);
+}
+
+TEST_F(WindowsEndToEnd, AnErrorBeforeTheLoopTakesTheFatalPath) {
+    const struct {
+        const char* name;
+        const wchar_t* variable;
+        const wchar_t* kind;
+        const wchar_t* message;
+        const char* logged;
+    } cases[] = {
+        {"timers refused", L"GROWTH_PROBE_REFUSE_TIMERS", L"EOutOfResources", L"Nicht genügend Timer verfügbar", ""},
+        {"out of memory at the first showing", L"GROWTH_PROBE_REFUSE_MEMORY", L"EOutOfMemory", L"Zu wenig Arbeitsspeicher",
+         "OnDestroy Form1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = fs::temp_directory_path() / ("growth-fatal-" + std::to_string(GetCurrentProcessId()) + ".log");
+        fs::remove(log);
+        const std::wstring value = std::wstring(c.variable) == L"GROWTH_PROBE_REFUSE_MEMORY" ? L"Show" : L"1";
+        Program program(kProbedProgram, SW_SHOWNORMAL, {{c.variable, value}, {L"GROWTH_PROBE_LOG", log.wstring()}});
+        ASSERT_TRUE(program.Started());
+        const HWND box = program.WaitForWindow(L"#32770", L"Anwendungsfehler", 15s);
+        ASSERT_NE(box, nullptr);
+        const std::wstring text = BoxText(box);
+        const std::wstring prefix = std::wstring(L"Exception ") + c.kind + L" in Modul growth_probed.exe bei ";
+        ASSERT_EQ(text.rfind(prefix, 0), 0u) << std::string(text.begin(), text.end());
+        const std::wstring address = text.substr(prefix.size(), 8);
+        EXPECT_EQ(address.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
+        EXPECT_NE(address, L"00000000");
+        EXPECT_EQ(text, prefix + address + L".\r\n" + c.message + L".\r\n");
+        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "task-modal, owned by no window";
+        EXPECT_TRUE(program.TopLevelWindows(L"GrowthForm").empty()) << "the main window never shows";
+        PressOk(box);
+        EXPECT_EQ(program.WaitForExit(), 1u);
+        EXPECT_EQ(ReadAll(log), c.logged);
+        fs::remove(log);
+    }
+}
