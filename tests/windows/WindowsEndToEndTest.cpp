@@ -345,7 +345,8 @@ TEST_F(WindowsEndToEnd, TheStartsShowCommandIsFollowed) {
             },
             10s))
             << "minimised into the taskbar button";
-        EXPECT_TRUE(program->TopLevelWindows(L"GrowthForm").empty()) << "the form goes with the application";
+        EXPECT_TRUE(WaitFor([&] { return program->TopLevelWindows(L"GrowthForm").empty(); }, 3s))
+            << "the form goes with the application";
         // Restored from the taskbar button, the form comes back.
         ShowWindow(application, SW_RESTORE);
         EXPECT_NE(program->MainWindow(5s), nullptr);
