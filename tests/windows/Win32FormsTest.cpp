@@ -1,0 +1,100 @@
+// The Win32 views in this process: what the system tells a running program
+// (a change of the regional settings) and the system timer's rhythm.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FormatSettings.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TTimer.h"
+
+// After the layer's headers: the system's names of the same meaning are macros.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Runs the message loop's work for a while.
+void PumpFor(std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    while (Clock::now() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+std::wstring UserDecimalSymbol() {
+    wchar_t symbol[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
+    return symbol;
+}
+
+class Win32Forms : public testing::Test {
+protected:
+    void SetUp() override {
+        application = std::make_unique<TApplication>("forms_win32_tests");
+        application->CreateForm(form);
+    }
+    void TearDown() override { application.reset(); }
+
+    std::unique_ptr<TApplication> application;
+    TForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Win32Forms, TheDecimalSeparatorIsReadAgainWhenTheRegionalSettingsChange) {
+    const std::wstring saved = UserDecimalSymbol();
+    rtl::ReloadFormatSettings();
+    const std::string before = rtl::FormatSettings().DecimalSeparator;
+    const struct {
+        const char* name;
+        const wchar_t* symbol;
+        const wchar_t* section;
+        const char* expected;
+    } cases[] = {
+        {"a comma, announced", L",", L"intl", ","},
+        {"a point, announced", L".", L"intl", "."},
+        {"a comma, another section announced", L",", L"Environment", "."},
+        {"a comma, nothing named", L",", nullptr, "."},
+        {"two characters, announced: the point", L"<>", L"intl", "."},
+        {"a comma again, announced", L",", L"intl", ","},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, c.symbol));
+        SendMessageW(form->Widget(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(c.section));
+        EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, c.expected);
+    }
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved.c_str());
+    rtl::ReloadFormatSettings();
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, before);
+}
+
+TEST_F(Win32Forms, TheSystemTimerTicksAtItsIntervalAndStopsWhenDisabled) {
+    auto* timer = new TTimer(form);
+    std::vector<Clock::time_point> ticks;
+    timer->SetInterval(100);
+    timer->SetOnTimer([&](TObject*) { ticks.push_back(Clock::now()); });
+    ASSERT_TRUE(timer->Armed());
+    PumpFor(1050ms);
+    EXPECT_GE(ticks.size(), 8u);
+    EXPECT_LE(ticks.size(), 11u);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 80ms) << "tick " << i;
+    timer->SetEnabled(false);
+    EXPECT_FALSE(timer->Armed());
+    const std::size_t stopped = ticks.size();
+    PumpFor(300ms);
+    EXPECT_EQ(ticks.size(), stopped);
+}
