@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian with mingw-w64 into
-# build-windows (further arguments go to CMake), and, with --test, runs its
-# tests under Wine. Prints the paths of what it made last.
+# build-windows (further arguments go to CMake): growth.exe, its installer
+# and the portable zip; with --test, runs the tests under Wine. Prints the
+# paths of what it made last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 run_tests=false
@@ -16,4 +17,8 @@ cmake --build "$dir" -j "$(nproc)"
 if $run_tests; then
   (cd "$dir" && ctest --output-on-failure)
 fi
-find "$dir" -maxdepth 2 -name '*.exe' -newer CMakeLists.txt | sort
+version=$(sed -n 's/^project(growth VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for made in "$dir/app/growth.exe" "$dir/growth-$version-windows-x64-setup.exe" "$dir/growth-$version-windows-x64-portable.zip"; do
+  [ -f "$made" ] || { echo "windows.sh: $made was not made" >&2; exit 1; }
+  realpath "$made"
+done
