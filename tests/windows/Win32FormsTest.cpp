@@ -9,6 +9,7 @@
 
 #include "FormatSettings.h"
 #include "TApplication.h"
+#include "TButton.h"
 #include "TForm.h"
 #include "TTimer.h"
 
@@ -97,4 +98,35 @@ TEST_F(Win32Forms, TheSystemTimerTicksAtItsIntervalAndStopsWhenDisabled) {
     const std::size_t stopped = ticks.size();
     PumpFor(300ms);
     EXPECT_EQ(ticks.size(), stopped);
+}
+
+TEST_F(Win32Forms, AnotherScreenDensityScalesTheDesignedPixelsAnew) {
+    form->SetBounds(0, 0, 609, 457);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(428, 8, 75, 25);
+    const auto placeOf = [&](HWND control) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const RECT designed = placeOf(button->Widget());
+    for (int dpi : {120, 144, 96}) {  // windows larger than the test screen would be cut to it
+        SCOPED_TRACE(dpi);
+        RECT outer{};
+        GetWindowRect(form->Widget(), &outer);
+        // The system suggests the window's rectangle at the new density.
+        RECT suggested{outer.left, outer.top, outer.left + MulDiv(609, dpi, 96), outer.top + MulDiv(457, dpi, 96)};
+        SendMessageW(form->Widget(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        GetWindowRect(form->Widget(), &outer);
+        EXPECT_EQ(outer.right - outer.left, MulDiv(609, dpi, 96));
+        EXPECT_EQ(outer.bottom - outer.top, MulDiv(457, dpi, 96));
+        const RECT place = placeOf(button->Widget());
+        EXPECT_EQ(place.left, MulDiv(designed.left, dpi, 96));
+        EXPECT_EQ(place.top, MulDiv(designed.top, dpi, 96));
+        EXPECT_EQ(place.right - place.left, MulDiv(75, dpi, 96));
+        EXPECT_EQ(place.bottom - place.top, MulDiv(25, dpi, 96));
+        EXPECT_EQ(button->Left(), 428) << "the control keeps its designed bounds";
+    }
 }

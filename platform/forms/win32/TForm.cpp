@@ -19,6 +19,16 @@ void SetFontOfControls(const TWinControl& control, HFONT font) {
     }
 }
 
+// Places every control on control again at its bounds, at the screen's
+// present density.
+void PlaceControls(const TWinControl& control) {
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        TControl* child = control.Controls(i);
+        child->SetBounds(child->Left(), child->Top(), child->Width(), child->Height());
+        if (auto* win = dynamic_cast<TWinControl*>(child)) PlaceControls(*win);
+    }
+}
+
 bool IsWithin(HWND window, HWND ancestor) { return window != nullptr && (window == ancestor || IsChild(ancestor, window)); }
 
 }  // namespace
@@ -114,6 +124,18 @@ LRESULT TFormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
                 rtl::ReloadFormatSettings();
             break;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another density (or the user changed its
+            // scale): the designed pixels are scaled anew, type included, and
+            // the window takes the rectangle the system suggests.
+            win32::SetScreenDpi(HIWORD(wParam));
+            FForm.SetFont(FForm.Font());
+            PlaceControls(FForm);
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_SYSCOLORCHANGE:
         case WM_THEMECHANGED:
             FForm.ApplyColors();
