@@ -172,6 +172,9 @@ TEST_F(WindowsEndToEnd, TheWindowHasTheDesignedSizesAndItsControlsTheirPlaces) {
     // The step count keeps its right edge at 462 + 39.
     EXPECT_EQ(PlaceInParent(window.steps).right, 501);
     EXPECT_EQ(TextOf(window.alpha), L"1,9");
+    // The grid paints itself; its window text is its name for the system's
+    // accessibility proxy, which screen readers read.
+    EXPECT_EQ(TextOf(window.image), L"grid of cells");
 }
 
 TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
