@@ -16,9 +16,9 @@ std::size_t Utf8Length(unsigned char lead) {
     return 0;
 }
 
-TFormatSettings ReadUserSettings() {
+TFormatSettings ReadSettingsOf(const std::string& localeName) {
     TFormatSettings settings;
-    settings.DecimalSeparator = DecimalSeparatorOfLocale(UserNumericLocaleName());
+    settings.DecimalSeparator = DecimalSeparatorOfLocale(localeName);
     return settings;
 }
 
@@ -31,10 +31,10 @@ std::string DecimalSeparatorOfLocale(const std::string& localeName) {
 }
 
 TFormatSettings& FormatSettings() {
-    static TFormatSettings settings = ReadUserSettings();
+    static TFormatSettings settings = ReadSettingsOf(UserNumericLocaleName());
     return settings;
 }
 
-void ReloadFormatSettings() { FormatSettings() = ReadUserSettings(); }
+void ReloadFormatSettings() { FormatSettings() = ReadSettingsOf(system::ChangedSettingsLocaleName()); }
 
 }  // namespace rtl

@@ -13,8 +13,9 @@ struct TFormatSettings {
 // first use, which start-up makes early. Tests may assign.
 TFormatSettings& FormatSettings();
 
-// Reads the user's regional settings again, for a system that announces
-// their change to running programs (Windows does; Linux does not).
+// Reads the user's regional settings again, from the user's default locale,
+// for a system that announces their change to running programs (Windows
+// does; Linux does not).
 void ReloadFormatSettings();
 
 // The decimal separator of the named numeric locale ("de_DE.UTF-8" or "C"
@@ -25,8 +26,9 @@ std::string DecimalSeparatorOfLocale(const std::string& localeName);
 
 // The numeric locale the user has chosen. On Linux LC_ALL, then LC_NUMERIC,
 // then LANG, the first that is set and not empty, "C" when none is; on
-// Windows the user's locale of the regional settings, whose symbols carry
-// the user's own changes.
+// Windows the locale of the program's thread, which starts as the user's
+// locale of the regional settings, whose symbols carry the user's own
+// changes.
 std::string UserNumericLocaleName();
 
 }  // namespace rtl

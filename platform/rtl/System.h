@@ -21,6 +21,10 @@ bool IsPathSeparator(char c);
 // when the locale cannot be read.
 std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName);
 
+// The locale whose decimal symbol is read again when the system announces
+// a change of the regional settings: the user's default locale.
+std::string ChangedSettingsLocaleName();
+
 // Reads a number written "[-]digits.digits e[-]digits" with the C library,
 // whatever the process's locale is: the value correctly rounded, and how
 // many characters were read.

@@ -61,6 +61,8 @@ namespace system {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
+std::string ChangedSettingsLocaleName() { return UserNumericLocaleName(); }
+
 std::string LowerCase(std::string_view text) {
     const locale_t utf8 = Utf8Locale();
     const locale_t previous = utf8 != static_cast<locale_t>(nullptr) ? uselocale(utf8) : static_cast<locale_t>(nullptr);

@@ -57,13 +57,19 @@ void* FindExportedFunction(const char* name) {
 }
 
 std::string UserNumericLocaleName() {
+    // The locale of the program's thread, which starts as the user's.
     wchar_t name[LOCALE_NAME_MAX_LENGTH];
-    return GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0 ? Narrowed(name) : std::string();
+    return LCIDToLocaleName(GetThreadLocale(), name, LOCALE_NAME_MAX_LENGTH, 0) > 0 ? Narrowed(name) : std::string();
 }
 
 namespace system {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string ChangedSettingsLocaleName() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    return GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0 ? Narrowed(name) : std::string();
+}
 
 std::string LowerCase(std::string_view text) {
     // Valid runs are lowered as the system lowers file names (the invariant
