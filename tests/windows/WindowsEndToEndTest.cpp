@@ -70,6 +70,7 @@ struct MainWindow {
     HWND form = nullptr, panel = nullptr, image = nullptr, setup = nullptr, start = nullptr, alpha = nullptr,
          steps = nullptr;
 
+    MainWindow() = default;
     explicit MainWindow(HWND window) : form(window) {
         panel = Child(form, L"GrowthPanel");
         image = panel != nullptr ? Child(panel, L"GrowthImage") : nullptr;
@@ -100,6 +101,19 @@ protected:
         return program;
     }
 
+    // Starts the real program and finds its main window with every control.
+    void StartProgram() {
+        program = Start();
+        form = program->MainWindow();
+        ASSERT_NE(form, nullptr);
+        window = MainWindow(form);
+        ASSERT_TRUE(window.Complete());
+    }
+
+    std::unique_ptr<Program> program;
+    HWND form = nullptr;
+    MainWindow window;
+
     // Closes the program's error boxes and waits until none is shown: while
     // one is open the main window takes no input.
     static void CloseBoxes(const Program& program) {
@@ -126,11 +140,7 @@ protected:
 }  // namespace
 
 TEST_F(WindowsEndToEnd, TheWindowHasTheDesignedSizesAndItsControlsTheirPlaces) {
-    auto program = Start();
-    const HWND form = program->MainWindow();
-    ASSERT_NE(form, nullptr);
-    const MainWindow window(form);
-    ASSERT_TRUE(window.Complete());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
 
     // Width and Height are the window's rectangle, frame and caption included.
     const RECT outer = WindowRect(form);
@@ -178,11 +188,7 @@ TEST_F(WindowsEndToEnd, TheWindowHasTheDesignedSizesAndItsControlsTheirPlaces) {
 }
 
 TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
-    auto program = Start();
-    const HWND form = program->MainWindow();
-    ASSERT_NE(form, nullptr);
-    const MainWindow window(form);
-    ASSERT_TRUE(window.Complete());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     // Paused at once, so that the picture holds still.
     CloseBoxes(*program);
     window.Type(L"2");
@@ -214,11 +220,7 @@ TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
 }
 
 TEST_F(WindowsEndToEnd, TheFocusStartsOnNewSetupAndTabGoesThroughTheDesignedOrder) {
-    auto program = Start();
-    const HWND form = program->MainWindow();
-    ASSERT_NE(form, nullptr);
-    const MainWindow window(form);
-    ASSERT_TRUE(window.Complete());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     CloseBoxes(*program);
     EXPECT_TRUE(WaitFor([&] { return program->Focus() == window.setup; }, 3s));
     // The order the dialog keys take: new setup, alpha, re-start, and round.
@@ -231,11 +233,7 @@ TEST_F(WindowsEndToEnd, TheFocusStartsOnNewSetupAndTabGoesThroughTheDesignedOrde
 }
 
 TEST_F(WindowsEndToEnd, TheCountGrowsTypingPausesReStartResumesAndNewSetupReseeds) {
-    auto program = Start();
-    const HWND form = program->MainWindow();
-    ASSERT_NE(form, nullptr);
-    const MainWindow window(form);
-    ASSERT_TRUE(window.Complete());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     // A value the regional settings read: the timer is paused by the typing.
     CloseBoxes(*program);
     window.Type(CommaLocale() ? L"1,5" : L"1.5");
@@ -263,11 +261,7 @@ TEST_F(WindowsEndToEnd, TheCountGrowsTypingPausesReStartResumesAndNewSetupReseed
 }
 
 TEST_F(WindowsEndToEnd, TheDesignedAlphaIsAnErrorUnderAPointLocaleAndValidUnderAComma) {
-    auto program = Start();
-    const HWND form = program->MainWindow();
-    ASSERT_NE(form, nullptr);
-    const MainWindow window(form);
-    ASSERT_TRUE(window.Complete());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     if (CommaLocale()) {
         EXPECT_TRUE(WaitFor([&] { return StepCount(window.steps) >= 3; }, 4s));
         EXPECT_TRUE(program->TopLevelWindows(L"#32770").empty()) << "no box: 1,9 is valid here";
