@@ -53,6 +53,8 @@ LRESULT CALLBACK ImageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 void TImage::CreateView() { SetWidget(win32::CreateChildView(*this, win32::kImageClass, 0)); }
 
+// The paint covers the whole view and the ground is never erased, so GDI
+// needs to know nothing of the bitmap until it paints.
 void TImage::BitmapMade() {}
 
 void TImage::InvalidateView() { InvalidateRect(Widget(), nullptr, FALSE); }

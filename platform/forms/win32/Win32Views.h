@@ -16,6 +16,7 @@
 #include <string>
 
 #include "TColor.h"
+#include "TNotifyEvent.h"
 #include "TSystemColors.h"
 #include "WideText.h"
 
@@ -78,8 +79,6 @@ void SetText(HWND window, const std::string& text);
 std::string TextOf(HWND window);
 
 }  // namespace win32
-
-#include "TNotifyEvent.h"
 
 class TEdit;
 
