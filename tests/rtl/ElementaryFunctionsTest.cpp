@@ -108,11 +108,15 @@ TEST(ElementaryFunctions, TheSameBitsInEveryBuild) {
     for (int n = 0; n < 100000; ++n) {
         HashBits(lnStep, rtl::ExtendedLn(3 * sequence.Unit() + 0x1p-64L));
         HashBits(expStep, rtl::ExtendedExp(-40 + 42.1L * sequence.Unit()));
-        HashBits(lnWide, rtl::ExtendedLn(std::ldexp(1 + sequence.Unit(), static_cast<int>(sequence.Next() % 32000) - 16000)));
+        // In sequence: the order in which a call's arguments are evaluated
+        // differs between compilers.
+        const Extended significand = 1 + sequence.Unit();
+        const int exponent = static_cast<int>(sequence.Next() % 32000) - 16000;
+        HashBits(lnWide, rtl::ExtendedLn(std::ldexp(significand, exponent)));
         HashBits(expWide, rtl::ExtendedExp(-11400 + 22756.5L * sequence.Unit()));
     }
     EXPECT_EQ(lnStep, 0xaa4306af5688f697ULL);
     EXPECT_EQ(expStep, 0x2760ed793442d238ULL);
-    EXPECT_EQ(lnWide, 0x42d9a21eadc9af05ULL);
+    EXPECT_EQ(lnWide, 0x43b2ae8ceea8265aULL);
     EXPECT_EQ(expWide, 0xa4bef9dd748f271cULL);
 }
