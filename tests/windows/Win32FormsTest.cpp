@@ -130,3 +130,16 @@ TEST_F(Win32Forms, AnotherScreenDensityScalesTheDesignedPixelsAnew) {
         EXPECT_EQ(button->Left(), 428) << "the control keeps its designed bounds";
     }
 }
+
+TEST_F(Win32Forms, ControlsTakeTheFormsFontAtTheDesignsPixelHeight) {
+    TFont font;
+    font.Name = "Tahoma";
+    font.Height = -10;
+    form->SetFont(font);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    LOGFONTW logical{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(button->Widget(), WM_GETFONT, 0, 0)), sizeof logical, &logical), 0);
+    EXPECT_EQ(logical.lfHeight, -10) << "a character height of 10 pixels";
+    EXPECT_EQ(std::wstring(logical.lfFaceName), L"Tahoma");
+}

@@ -230,6 +230,23 @@ TEST_F(WindowsEndToEnd, TheFocusStartsOnNewSetupAndTabGoesThroughTheDesignedOrde
         EXPECT_EQ(at, expected) << "after Tab: " << std::string(TextOf(at).begin(), TextOf(at).end());
     }
     EXPECT_FALSE(GetWindowLongW(window.panel, GWL_STYLE) & WS_TABSTOP);
+
+    // The keys themselves, as the keyboard posts them to the focused control.
+    const auto press = [&](WPARAM key) {
+        const HWND focus = program->Focus();
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    };
+    press(VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return program->Focus() == window.alpha; }, 2s)) << "Tab from new setup";
+    window.Type(CommaLocale() ? L"1,5" : L"1.5");  // paused
+    const int paused = StepCount(window.steps);
+    press(VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return program->Focus() == window.start; }, 2s)) << "Tab from the alpha box";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(StepCount(window.steps), paused);
+    press(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return StepCount(window.steps) > paused; }, 3s)) << "Return clicks re-start";
 }
 
 TEST_F(WindowsEndToEnd, TheCountGrowsTypingPausesReStartResumesAndNewSetupReseeds) {
@@ -411,4 +428,48 @@ TEST_F(WindowsEndToEnd, AnErrorBeforeTheLoopTakesTheFatalPath) {
         EXPECT_EQ(ReadAll(log), c.logged);
         fs::remove(log);
     }
+}
+
+TEST(WindowsProgramFile, CarriesItsIconManifestAndVersion) {
+    const HMODULE file = LoadLibraryExW(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(file, nullptr);
+    // The icon: one group of the four sizes Windows asks for.
+    const HRSRC group = FindResourceW(file, L"MAINICON", MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* directory = static_cast<const std::uint16_t*>(LockResource(LoadResource(file, group)));
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory[2], 4) << "16, 32, 48 and 256 pixels";
+    for (int size : {16, 32, 48, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_NE(LookupIconIdFromDirectoryEx(static_cast<PBYTE>(LockResource(LoadResource(file, group))), TRUE, size,
+                                              size, LR_DEFAULTCOLOR),
+                  0);
+    }
+    // The manifest: the common controls of the visual style, per-monitor DPI awareness.
+    const HRSRC manifest = FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(file, manifest))),
+                           SizeofResource(file, manifest));
+    EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+    FreeLibrary(file);
+
+    // The version: the project's, with the product's name and licence.
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(kProgram.c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(kProgram.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    const auto value = [&](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) && text != nullptr
+                   ? std::wstring(text)
+                   : std::wstring();
+    };
+    const std::string version = GROWTH_VERSION;
+    EXPECT_EQ(value(L"ProductVersion"), std::wstring(version.begin(), version.end()));
+    EXPECT_EQ(value(L"ProductName"), L"growth");
+    EXPECT_EQ(value(L"FileDescription"), L"growth with increasing returns");
+    EXPECT_NE(value(L"LegalCopyright").find(L"MIT License"), std::wstring::npos);
 }
