@@ -126,3 +126,28 @@ TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
         }
     }
 }
+
+TEST(TextToFloat, LongTextsAreReadCorrectlyRoundedAndTheSameInEveryBuild) {
+    // More digits than the exact fast path takes: the C library reads these,
+    // glibc's and mingw-w64's alike to the nearest extended value.
+    const struct {
+        const char* text;
+        Extended value;
+    } cases[] = {
+        {"3.14159265358979323846264338327950288", 0xc.90fdaa22168c235p-2L},
+        {"1.50000000000000000000000001", 0xcp-3L},
+        {"9.99999999999999999999e4931", 0xd.72cb2a95c7ef6cdp+16380L},
+        {"1e-4940", 0x0.000000663278e62p-16385L},
+        {"0.1000000000000000000000000000000000001", 0xc.ccccccccccccccdp-7L},
+        {"123456789012345678901234567890", 0xc.77487fb61b9f077p+93L},
+        {"2.7182818284590452353602874713526625e-300", 0xe.9035351503e147bp-999L},
+        {"1.18973149535723176502e4932", 0xf.fffffffffffffffp+16380L},
+        {"3.6451995318824746025e-4951", 0x0.000000000000001p-16385L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = rtl::TextToFloat(c.text, ".");
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, c.value) << std::hexfloat << *value;
+    }
+}
