@@ -185,6 +185,8 @@ TEST_F(WindowsEndToEnd, TheWindowHasTheDesignedSizesAndItsControlsTheirPlaces) {
     // The grid paints itself; its window text is its name for the system's
     // accessibility proxy, which screen readers read.
     EXPECT_EQ(TextOf(window.image), L"grid of cells");
+    // The system names an edit box by the static text just before it.
+    EXPECT_EQ(TextOf(GetWindow(window.alpha, GW_HWNDPREV)), L": alpha scale");
 }
 
 TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
