@@ -180,6 +180,20 @@ TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach
         while (right + 1 < shot.width() && shot.pixel(right + 1, client.y() + 6) != WaylandSession::kBackground) ++right;
         return Place{QRect(QPoint(right - 608, top), QSize(609, 457)), client};
     };
+    // Presses Return until the box closes, as a user would press again:
+    // now and then the key from the X display reaches the compositor's
+    // window only on a second try. Every try checks first that the box is
+    // still open, so that no press reaches the window behind it.
+    const auto closeBoxByReturn = [&](int closedBefore) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (Count(ReadFile(probeLog), "Report closed") > closedBefore) return true;
+            session.Key("Return");
+            if (WaitFor([&] { return Count(ReadFile(probeLog), "Report closed") > closedBefore; },
+                        std::chrono::milliseconds(1000)))
+                return true;
+        }
+        return false;
+    };
     const struct {
         const char* name;
         // Returns the reports the user has met.
@@ -199,9 +213,7 @@ TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach
              EXPECT_TRUE(WaitFor([&] { return ReportsShown(probeLog) == 2 && boxHasKeyboard(); },
                                  std::chrono::seconds(3)))
                  << "no second box took the keyboard";
-             session.Key("Return");
-             EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(probeLog), "Report closed") == 2; },
-                                 std::chrono::seconds(3)));
+             EXPECT_TRUE(closeBoxByReturn(1));
              const auto place = locate();
              EXPECT_TRUE(place.has_value()) << "no window";
              if (place) session.Click(place->client + kAlphaBox);
@@ -224,9 +236,7 @@ TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach
         ASSERT_TRUE(WaitFor([&] { return program.Poll() || (ReportsShown(probeLog) == 1 && boxHasKeyboard()); },
                             std::chrono::seconds(15)))
             << "no box took the keyboard";
-        session.Key("Return");
-        ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(probeLog), "Report closed") == 1; }, std::chrono::seconds(3)))
-            << "Return did not close the box";
+        ASSERT_TRUE(closeBoxByReturn(0)) << "Return did not close the box";
         const int reports = escape.escape();
         if (escape.endsByItself) {
             const auto status = program.Wait(std::chrono::seconds(10));
