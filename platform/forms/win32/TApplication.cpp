@@ -10,6 +10,7 @@ namespace win32 {
 
 LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CatchPoint([&]() -> LRESULT {
+        if (LRESULT result = 0; HandleSessionEnd(message, wParam, result)) return result;
         switch (message) {
             case WM_ACTIVATE:
                 // Activating the taskbar button activates the main form.
@@ -26,11 +27,6 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wParam, 
             case WM_CLOSE:
                 // Closing from the taskbar closes the main form.
                 if (Application != nullptr && Application->MainForm() != nullptr) Application->MainForm()->Close();
-                return 0;
-            case WM_QUERYENDSESSION:
-                return TRUE;
-            case WM_ENDSESSION:
-                if (wParam != FALSE && Application != nullptr) Application->EndSession();
                 return 0;
             default:
                 return DefWindowProcW(window, message, wParam, lParam);

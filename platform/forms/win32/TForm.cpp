@@ -80,7 +80,9 @@ void TFormWindow::SetBackground(COLORREF color) {
 }
 
 LRESULT TFormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (LRESULT result = 0; win32::HandleChildMessage(FHandle, message, wParam, lParam, result)) return result;
+    if (LRESULT result = 0; win32::HandleChildMessage(FHandle, message, wParam, lParam, result) ||
+                            win32::HandleSessionEnd(message, wParam, result))
+        return result;
     switch (message) {
         case WM_ERASEBKGND: {
             RECT client;
@@ -113,11 +115,6 @@ LRESULT TFormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_QUERYENDSESSION:
-            return TRUE;  // nothing to save: the session may end
-        case WM_ENDSESSION:
-            if (wParam != FALSE && Application != nullptr) Application->EndSession();
-            return 0;
         case WM_SETTINGCHANGE:
             // The user changed the regional settings: numbers are read with
             // the new decimal separator from now on.

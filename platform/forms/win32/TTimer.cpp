@@ -17,16 +17,17 @@ std::set<const TTimerView*>& ActiveViews() {
 }  // namespace
 
 bool TTimerView::Start(int interval) {
-    FActive = SetTimer(win32::MessageWindow(), reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(interval), nullptr) != 0;
-    if (FActive) ActiveViews().insert(this); else ActiveViews().erase(this);
-    return FActive;
+    const bool set =
+        SetTimer(win32::MessageWindow(), reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(interval), nullptr) != 0;
+    if (set) ActiveViews().insert(this); else ActiveViews().erase(this);
+    return set;
 }
 
 void TTimerView::Stop() {
-    if (FActive) KillTimer(win32::MessageWindow(), reinterpret_cast<UINT_PTR>(this));
-    ActiveViews().erase(this);
-    FActive = false;
+    if (ActiveViews().erase(this) != 0) KillTimer(win32::MessageWindow(), reinterpret_cast<UINT_PTR>(this));
 }
+
+bool TTimerView::Active() const { return ActiveViews().count(this) != 0; }
 
 void TTimerView::Tick(unsigned long long id) {
     auto* view = reinterpret_cast<TTimerView*>(static_cast<UINT_PTR>(id));

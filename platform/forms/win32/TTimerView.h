@@ -17,12 +17,11 @@ public:
     // starts a new interval); false when the system refuses it.
     bool Start(int interval);
     void Stop();
-    bool Active() const { return FActive; }
+    bool Active() const;
 
     // The tick of the timer with this id, from the message window.
     static void Tick(unsigned long long id);
 
 private:
     TTimer& FTimer;
-    bool FActive = false;
 };

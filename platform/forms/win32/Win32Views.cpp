@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "TApplication.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "TForm.h"
@@ -9,8 +10,6 @@
 #include "TWinControl.h"
 
 namespace win32 {
-
-bool HandleChildMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 namespace {
 
@@ -139,6 +138,20 @@ bool HandleChildMessage(HWND /*parent*/, UINT message, WPARAM wParam, LPARAM lPa
             result = reinterpret_cast<LRESULT>(form->Window()->Background());
             return true;
         }
+        default:
+            return false;
+    }
+}
+
+bool HandleSessionEnd(UINT message, WPARAM wParam, LRESULT& result) {
+    switch (message) {
+        case WM_QUERYENDSESSION:
+            result = TRUE;  // nothing to save: the session may end
+            return true;
+        case WM_ENDSESSION:
+            if (wParam != FALSE && Application != nullptr) Application->EndSession();
+            result = 0;
+            return true;
         default:
             return false;
     }

@@ -68,6 +68,11 @@ inline int Unscaled(int device) { return MulDiv(device, 96, ScreenDpi()); }
 // buttons and edit boxes, the colours of static texts. True when handled.
 bool HandleChildMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// The end of the desktop session, as every top-level window of the program
+// hears of it: the program agrees and, when the session does end, ends in
+// order at once. True when handled.
+bool HandleSessionEnd(UINT message, WPARAM wParam, LRESULT& result);
+
 // Runs a window procedure's body as a catch point: whatever it throws is
 // reported, and the message counts as handled with result 0. No exception
 // ever travels back into the system's code.
