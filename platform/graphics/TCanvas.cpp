@@ -17,6 +17,23 @@ inline void Fill(TPixel* row, long from, long to, TPixel pixel) {
     for (long x = from; x < to; ++x) row[x] = pixel;
 }
 
+// Copies count pixels in pieces of constant size, which the compiler copies
+// inline: a cell's row is short, and a call into the C library for each of
+// them costs more than the copy (the most under Wine, whose memcpy is slow).
+inline void CopyPixels(TPixel* to, const TPixel* from, long count) {
+    long i = 0;
+    for (; count - i >= 8; i += 8) std::memcpy(to + i, from + i, 8 * sizeof(TPixel));
+    if (count - i >= 4) {
+        std::memcpy(to + i, from + i, 4 * sizeof(TPixel));
+        i += 4;
+    }
+    if (count - i >= 2) {
+        std::memcpy(to + i, from + i, 2 * sizeof(TPixel));
+        i += 2;
+    }
+    if (count - i >= 1) to[i] = from[i];
+}
+
 // As Fill, clipped to [0, width).
 inline void Run(TPixel* row, long from, long to, long width, TPixel pixel) {
     Fill(row, std::max(from, 0L), std::min(to, width), pixel);
@@ -51,8 +68,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
             Fill(middle, 0, span, fill);
             middle[0] = middle[span - 1] = pen;
             for (long y = top; y < end; ++y)
-                std::memcpy(FBitmap.ScanLine(static_cast<int>(y)) + ol, y < it || y >= ib ? edge : middle,
-                            static_cast<std::size_t>(span) * sizeof(TPixel));
+                CopyPixels(FBitmap.ScanLine(static_cast<int>(y)) + ol, y < it || y >= ib ? edge : middle, span);
         } else {
             // One pass over the rows: a row of the pen's band is all pen; a
             // row through the inside is pen, fill, pen.

@@ -17,8 +17,18 @@ void TControl::UpdateWidgetParent() {
 }
 
 void TControl::UpdateWidgetGeometry() {
-    if (FWidget != nullptr)
-        MoveWindow(FWidget, win32::Scaled(FLeft), win32::Scaled(FTop), win32::Scaled(FWidth), win32::Scaled(FHeight), TRUE);
+    if (FWidget == nullptr) return;
+    const int left = win32::Scaled(FLeft), top = win32::Scaled(FTop), width = win32::Scaled(FWidth),
+              height = win32::Scaled(FHeight);
+    // A label given a caption of the same width stays where it is: moving a
+    // window to its own place is still a call into the window system.
+    if (RECT now; GetWindowRect(FWidget, &now)) {
+        POINT origin{now.left, now.top};
+        ScreenToClient(GetParent(FWidget), &origin);
+        if (origin.x == left && origin.y == top && now.right - now.left == width && now.bottom - now.top == height)
+            return;
+    }
+    MoveWindow(FWidget, left, top, width, height, TRUE);
 }
 
 void TControl::UpdateWidgetVisibility() { ShowWindow(FWidget, FVisible && FParent != nullptr ? SW_SHOWNA : SW_HIDE); }

@@ -1,6 +1,22 @@
 #include "TImage.h"
 
+#include <set>
+
 #include "Win32Views.h"
+
+namespace {
+
+// The image views whose whole client is invalid and not yet painted. A step
+// draws hundreds of cells, and each drawing marks the image for repainting;
+// telling the window system once until the next paint is enough, where each
+// further InvalidateRect would be a call into the system (a round trip to
+// the wineserver under Wine) that changes nothing.
+std::set<HWND>& AwaitingPaint() {
+    static std::set<HWND> views;
+    return views;
+}
+
+}  // namespace
 
 namespace win32 {
 
@@ -13,7 +29,12 @@ LRESULT CALLBACK ImageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         switch (message) {
             case WM_ERASEBKGND:
                 return 1;  // the paint covers everything
+            case WM_NCDESTROY:
+                AwaitingPaint().erase(window);
+                return DefWindowProcW(window, message, wParam, lParam);
             case WM_PAINT: {
+                // Drawings from now on are not part of this paint.
+                AwaitingPaint().erase(window);
                 PAINTSTRUCT paint;
                 const HDC dc = BeginPaint(window, &paint);
                 auto* image = dynamic_cast<TImage*>(ControlOf(window));
@@ -57,4 +78,10 @@ void TImage::CreateView() { SetWidget(win32::CreateChildView(*this, win32::kImag
 // needs to know nothing of the bitmap until it paints.
 void TImage::BitmapMade() {}
 
-void TImage::InvalidateView() { InvalidateRect(Widget(), nullptr, FALSE); }
+// The system keeps the invalid region until the view is painted, or drops
+// it while the view cannot be seen (hidden, minimised), in which case the
+// showing paints the whole view anyway: either way a paint comes, and with
+// it the next drawing tells the system again.
+void TImage::InvalidateView() {
+    if (AwaitingPaint().insert(Widget()).second) InvalidateRect(Widget(), nullptr, FALSE);
+}

@@ -1,5 +1,7 @@
 #include "TLabel.h"
 
+#include <new>
+
 #include "TWinControl.h"
 #include "Win32Views.h"
 
@@ -23,7 +25,13 @@ void TLabel::ShowAlignment() {
 }
 
 void TLabel::MeasureCaption(int& width, int& height) const {
-    const HDC dc = GetDC(Widget());
+    // A memory device context, made once, measures as the screen's does
+    // without asking the window system for the label's visible region.
+    static const HDC dc = [] {
+        const HDC made = CreateCompatibleDC(nullptr);
+        if (made == nullptr) throw std::bad_alloc();  // the system's resources are exhausted
+        return made;
+    }();
     const HGDIOBJ previous = SelectObject(dc, win32::FontOf(*this));
     const std::wstring text = rtl::Widened(FCaption);
     SIZE extent{};
@@ -31,7 +39,6 @@ void TLabel::MeasureCaption(int& width, int& height) const {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
-    ReleaseDC(Widget(), dc);
     width = win32::Unscaled(extent.cx);
     height = win32::Unscaled(metrics.tmHeight);
 }
