@@ -1,10 +1,14 @@
 // Build-time tool: makes the Windows icon file (.ico) from the program's
 // 32 × 32, 16-colour XPM image, with one image for each size Windows asks
 // for (16, 32, 48 and 256 pixels). Every pixel is a copy of one source pixel
-// (nearest neighbour), so the icon stays crisp at every size. Plain C++, so
-// that it builds on the build machine whatever the target is.
+// (nearest neighbour), so the icon stays crisp at every size. The small
+// sizes are bitmaps, as every Windows reads them; the 256-pixel image is a
+// PNG, as Windows reads it since Vista, a few kilobytes where its bitmap
+// would take 270. Plain C++, so that it builds on the build machine
+// whatever the target is.
 //
 //   make_windows_icon <source.xpm> <output.ico>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -57,6 +61,11 @@ bool ReadXpm(const char* path, Image& image) {
     return true;
 }
 
+// The colour of the source pixel that pixel (x, y) of a size × size image copies.
+std::uint32_t Scaled(const Image& source, int size, int x, int y) {
+    return source.argb[static_cast<std::size_t>((y * source.height / size) * source.width + x * source.width / size)];
+}
+
 void Put16(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>((value >> 8) & 0xFF);
@@ -80,9 +89,7 @@ std::string IconImage(const Image& source, int size) {
     Put32(out, 0);  // BI_RGB
     Put32(out, static_cast<std::uint32_t>(size * size * 4 + maskStride * size));
     for (int i = 0; i < 4; ++i) Put32(out, 0);
-    auto pixel = [&](int x, int y) {
-        return source.argb[static_cast<std::size_t>((y * source.height / size) * source.width + x * source.width / size)];
-    };
+    auto pixel = [&](int x, int y) { return Scaled(source, size, x, y); };
     for (int y = size - 1; y >= 0; --y)
         for (int x = 0; x < size; ++x) Put32(out, pixel(x, y));
     for (int y = size - 1; y >= 0; --y) {
@@ -92,6 +99,192 @@ std::string IconImage(const Image& source, int size) {
         out += row;
     }
     return out;
+}
+
+// Writes bits least significant first, as deflate packs them.
+class BitWriter {
+public:
+    void Bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+    }
+    // A Huffman code goes most significant bit first.
+    void Code(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+    }
+    std::string Finish() {
+        if (FCount > 0) FOut += static_cast<char>(FByte);
+        FByte = 0;
+        FCount = 0;
+        return std::move(FOut);
+    }
+
+private:
+    void Bit(std::uint32_t bit) {
+        FByte |= bit << FCount;
+        if (++FCount == 8) {
+            FOut += static_cast<char>(FByte);
+            FByte = 0;
+            FCount = 0;
+        }
+    }
+    std::string FOut;
+    std::uint32_t FByte = 0;
+    int FCount = 0;
+};
+
+// A literal or length symbol in deflate's fixed Huffman code.
+void FixedSymbol(BitWriter& out, int symbol) {
+    const auto s = static_cast<std::uint32_t>(symbol);
+    if (symbol < 144) out.Code(0x30 + s, 8);
+    else if (symbol < 256) out.Code(0x190 + s - 144, 9);
+    else if (symbol < 280) out.Code(s - 256, 7);
+    else out.Code(0xC0 + s - 280, 8);
+}
+
+constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,
+                                               33,   49,   65,   97,   129,  193,   257,   385,   513,   769,
+                                               1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// A match of 3 to 258 bytes at a distance of 1 to 32768, in the fixed code.
+void FixedMatch(BitWriter& out, int length, int distance) {
+    std::size_t l = kLengthBase.size() - 1;
+    while (kLengthBase[l] > length) --l;
+    FixedSymbol(out, 257 + static_cast<int>(l));
+    out.Bits(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
+    std::size_t d = kDistanceBase.size() - 1;
+    while (kDistanceBase[d] > distance) --d;
+    out.Code(static_cast<std::uint32_t>(d), 5);
+    out.Bits(static_cast<std::uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
+}
+
+// A zlib stream of one deflate block in the fixed code, its matches found
+// through hash chains: the rows of a scaled-up icon repeat, so nearly all
+// of it becomes long matches.
+std::string Zlib(const std::string& data) {
+    constexpr std::size_t kWindow = 32768, kMinMatch = 3, kMaxMatch = 258;
+    constexpr int kTries = 128;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
+    const auto hash = [&](std::size_t i) { return ((byte(i) << 10) ^ (byte(i + 1) << 5) ^ byte(i + 2)) & 0x7FFFu; };
+    std::vector<long> head(0x8000, -1), previous(data.size(), -1);
+    const auto insert = [&](std::size_t position) {
+        if (position + kMinMatch > data.size()) return;
+        const unsigned h = hash(position);
+        previous[position] = head[h];
+        head[h] = static_cast<long>(position);
+    };
+    BitWriter out;
+    out.Bits(1, 1);  // the last block
+    out.Bits(1, 2);  // in the fixed code
+    std::size_t i = 0;
+    while (i < data.size()) {
+        std::size_t bestLength = 0, bestDistance = 0;
+        if (i + kMinMatch <= data.size()) {
+            long candidate = head[hash(i)];
+            for (int tries = 0; candidate >= 0 && tries < kTries; ++tries) {
+                const auto from = static_cast<std::size_t>(candidate);
+                if (i - from > kWindow) break;
+                std::size_t length = 0;
+                while (length < kMaxMatch && i + length < data.size() && data[from + length] == data[i + length])
+                    ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - from;
+                }
+                candidate = previous[from];
+            }
+        }
+        if (bestLength >= kMinMatch) {
+            FixedMatch(out, static_cast<int>(bestLength), static_cast<int>(bestDistance));
+            for (std::size_t k = 0; k < bestLength; ++k) insert(i + k);
+            i += bestLength;
+        } else {
+            FixedSymbol(out, static_cast<int>(byte(i)));
+            insert(i);
+            ++i;
+        }
+    }
+    FixedSymbol(out, 256);  // the end of the block
+    std::uint32_t a = 1, b = 0;
+    for (char c : data) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::string stream = "\x78\x01" + out.Finish();  // deflate, 32 KB window, no dictionary
+    const std::uint32_t adler = (b << 16) | a;
+    for (int shift = 24; shift >= 0; shift -= 8) stream += static_cast<char>((adler >> shift) & 0xFF);
+    return stream;
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc ^ 0xFFFFFFFF;
+}
+
+void PutBig32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = type + data;
+    png += typed;
+    PutBig32(png, Crc32(typed));
+}
+
+// One icon image as a PNG: 8-bit RGBA, each row with the filter (none,
+// left or up) that leaves the smallest differences.
+std::string PngImage(const Image& source, int size) {
+    const std::size_t stride = static_cast<std::size_t>(size) * 4;
+    std::vector<std::string> rows;
+    for (int y = 0; y < size; ++y) {
+        std::string row;
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t argb = Scaled(source, size, x, y);
+            for (int shift : {16, 8, 0, 24}) row += static_cast<char>((argb >> shift) & 0xFF);
+        }
+        rows.push_back(row);
+    }
+    std::string filtered;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::string best;
+        long bestCost = -1;
+        for (int filter = 0; filter <= 2; ++filter) {
+            std::string line(1, static_cast<char>(filter));
+            long cost = 0;
+            for (std::size_t x = 0; x < stride; ++x) {
+                unsigned predictor = 0;
+                if (filter == 1 && x >= 4) predictor = static_cast<unsigned char>(rows[y][x - 4]);
+                if (filter == 2 && y > 0) predictor = static_cast<unsigned char>(rows[y - 1][x]);
+                const auto value = static_cast<unsigned char>(static_cast<unsigned char>(rows[y][x]) - predictor);
+                line += static_cast<char>(value);
+                cost += value < 128 ? value : 256 - value;
+            }
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = line;
+            }
+        }
+        filtered += best;
+    }
+    std::string header;
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", Zlib(filtered));
+    Chunk(png, "IEND", "");
+    return png;
 }
 
 }  // namespace
@@ -108,7 +301,7 @@ int main(int argc, char** argv) {
     }
     const int sizes[] = {16, 32, 48, 256};
     std::vector<std::string> images;
-    for (int size : sizes) images.push_back(IconImage(source, size));
+    for (int size : sizes) images.push_back(size == 256 ? PngImage(source, size) : IconImage(source, size));
     std::string file;
     Put16(file, 0);
     Put16(file, 1);  // an icon

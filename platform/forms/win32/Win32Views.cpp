@@ -38,34 +38,43 @@ LRESULT CALLBACK MessageProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 void RegisterViewClasses() {
     static const bool registered = [] {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
-        const HICON icon = LoadIconW(instance, L"MAINICON");
-        auto add = [&](const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON classIcon) {
+        // Each image is loaded once, at the sizes the system shows, so that
+        // registering a class makes no copy of its own.
+        const auto icon = [&](int width, int height) {
+            return static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(width),
+                                                 GetSystemMetrics(height), LR_DEFAULTCOLOR));
+        };
+        const HICON large = icon(SM_CXICON, SM_CYICON), small = icon(SM_CXSMICON, SM_CYSMICON);
+        const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+        auto add = [&](const wchar_t* name, WNDPROC procedure, HBRUSH background, bool withIcon) {
             WNDCLASSEXW windowClass{};
             windowClass.cbSize = sizeof windowClass;
             windowClass.lpfnWndProc = procedure;
             windowClass.hInstance = instance;
-            windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            windowClass.hCursor = arrow;
             windowClass.hbrBackground = background;
-            windowClass.hIcon = classIcon;
+            windowClass.hIcon = withIcon ? large : nullptr;
+            windowClass.hIconSm = withIcon ? small : nullptr;
             windowClass.lpszClassName = name;
             RegisterClassExW(&windowClass);
         };
-        add(kApplicationClass, ApplicationProcedure, nullptr, icon);
-        add(kFormClass, FormProcedure, nullptr, icon);
-        add(kPanelClass, PanelProcedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-        add(kImageClass, ImageProcedure, nullptr, nullptr);
-        add(kMessageClass, MessageProcedure, nullptr, nullptr);
-        add(L"GrowthParking", ParkingProcedure, nullptr, nullptr);
+        add(kApplicationClass, ApplicationProcedure, nullptr, true);
+        add(kFormClass, FormProcedure, nullptr, true);
+        add(kPanelClass, PanelProcedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), false);
+        add(kImageClass, ImageProcedure, nullptr, false);
+        add(kMessageClass, MessageProcedure, nullptr, false);
+        add(kParkingClass, ParkingProcedure, nullptr, false);
         return true;
     }();
     (void)registered;
 }
 
 HWND ParkingWindow() {
+    // A message-only window: never shown, it needs nothing of the display.
     static const HWND parking = [] {
         RegisterViewClasses();
-        return CreateWindowExW(WS_EX_TOOLWINDOW, L"GrowthParking", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+        return CreateWindowExW(0, kParkingClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
     }();
     return parking;
 }

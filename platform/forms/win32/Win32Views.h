@@ -31,12 +31,13 @@ inline constexpr const wchar_t* kFormClass = L"GrowthForm";
 inline constexpr const wchar_t* kPanelClass = L"GrowthPanel";
 inline constexpr const wchar_t* kImageClass = L"GrowthImage";
 inline constexpr const wchar_t* kMessageClass = L"GrowthMessages";
+inline constexpr const wchar_t* kParkingClass = L"GrowthParking";
 
 // Registers the classes once; every view is made after this.
 void RegisterViewClasses();
 
-// A hidden window that holds the views of controls not yet placed on a
-// parent: a child window needs a parent from the start.
+// A message-only window that holds the views of controls not yet placed on
+// a parent: a child window needs a parent from the start.
 HWND ParkingWindow();
 // A message-only window: timers tick there.
 HWND MessageWindow();
