@@ -1,5 +1,6 @@
 // The Win32 views in this process: what the system tells a running program
-// (a change of the regional settings) and the system timer's rhythm.
+// (a change of the regional settings, of the screen's density), the system
+// timer's rhythm, the font, and what a label shows when its caption changes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
+#include "TLabel.h"
 #include "TTimer.h"
 
 // After the layer's headers: the system's names of the same meaning are macros.
@@ -33,6 +35,26 @@ void PumpFor(std::chrono::milliseconds duration) {
         }
         std::this_thread::sleep_for(5ms);
     }
+}
+
+// What the screen shows of a window, as 0x00RRGGBB words.
+std::vector<COLORREF> ScreenPixels(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 std::wstring UserDecimalSymbol() {
@@ -142,4 +164,41 @@ TEST_F(Win32Forms, ControlsTakeTheFormsFontAtTheDesignsPixelHeight) {
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(button->Widget(), WM_GETFONT, 0, 0)), sizeof logical, &logical), 0);
     EXPECT_EQ(logical.lfHeight, -10) << "a character height of 10 pixels";
     EXPECT_EQ(std::wstring(logical.lfFaceName), L"Tahoma");
+}
+
+TEST_F(Win32Forms, ARightJustifiedLabelShowsItsNewCaptionWholeWhenItsWidthChanges) {
+    TFont font;
+    font.Name = "Tahoma";
+    font.Height = -10;
+    form->SetFont(font);
+    form->SetBounds(0, 0, 300, 120);
+    const auto makeLabel = [&](int top, const char* caption) {
+        auto* label = new TLabel(form);
+        label->SetParent(form);
+        label->SetBounds(100, top, 39, 12);
+        label->SetAlignment(TAlignment::taRightJustify);
+        label->SetCaption(caption);
+        return label;
+    };
+    form->Show();
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {{"9", "10"}, {"99", "100"}, {"10", "9"}, {"7", "8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        TLabel* changed = makeLabel(10, c.from);
+        PumpFor(100ms);
+        changed->SetCaption(c.to);
+        TLabel* fresh = makeLabel(40, c.to);
+        PumpFor(150ms);
+        EXPECT_EQ(changed->Left() + changed->Width(), fresh->Left() + fresh->Width()) << "the right edge stays";
+        const std::vector<COLORREF> shown = ScreenPixels(changed->Widget()), expected = ScreenPixels(fresh->Widget());
+        ASSERT_EQ(shown.size(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "pixels where the screen shows other than a new label with the caption";
+        delete changed;
+        delete fresh;
+    }
 }

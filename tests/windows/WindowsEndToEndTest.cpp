@@ -447,6 +447,24 @@ TEST(WindowsProgramFile, CarriesItsIconManifestAndVersion) {
                                               size, LR_DEFAULTCOLOR),
                   0);
     }
+    // The 256-pixel image is a PNG, which the system reads as an icon of that size.
+    const int large = LookupIconIdFromDirectoryEx(static_cast<PBYTE>(LockResource(LoadResource(file, group))), TRUE, 256,
+                                                  256, LR_DEFAULTCOLOR);
+    const HRSRC image = FindResourceW(file, MAKEINTRESOURCEW(large), MAKEINTRESOURCEW(3));  // RT_ICON
+    ASSERT_NE(image, nullptr);
+    auto* png = static_cast<PBYTE>(LockResource(LoadResource(file, image)));
+    ASSERT_GE(SizeofResource(file, image), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png), 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const HICON icon = CreateIconFromResourceEx(png, SizeofResource(file, image), TRUE, 0x00030000, 256, 256, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP colour{};
+    GetObjectW(parts.hbmColor != nullptr ? parts.hbmColor : parts.hbmMask, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 256);
+    if (parts.hbmColor != nullptr) DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    DestroyIcon(icon);
     // The manifest: the common controls of the visual style, per-monitor DPI awareness.
     const HRSRC manifest = FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
     ASSERT_NE(manifest, nullptr);

@@ -28,7 +28,10 @@ void TControl::UpdateWidgetGeometry() {
         if (origin.x == left && origin.y == top && now.right - now.left == width && now.bottom - now.top == height)
             return;
     }
-    MoveWindow(FWidget, left, top, width, height, TRUE);
+    // The view is painted anew in its new place: the system's copy of the
+    // old contents would keep a right-justified label's old text beside the
+    // new one ("9" becoming "10" would show "00").
+    SetWindowPos(FWidget, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 void TControl::UpdateWidgetVisibility() { ShowWindow(FWidget, FVisible && FParent != nullptr ? SW_SHOWNA : SW_HIDE); }
