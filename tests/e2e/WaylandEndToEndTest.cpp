@@ -210,12 +210,16 @@ TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach
          true},
         {"Return, Return on the next box, a click into the alpha box, a number",
          [&] {
+             // The window stays where it is: it is found while the first box
+             // is closed, so that the click follows the second box's closing
+             // at once, well within the interval before the next report (a
+             // picture of the screen can take hundreds of milliseconds).
+             const auto place = locate();
+             EXPECT_TRUE(place.has_value()) << "no window";
              EXPECT_TRUE(WaitFor([&] { return ReportsShown(probeLog) == 2 && boxHasKeyboard(); },
                                  std::chrono::seconds(3)))
                  << "no second box took the keyboard";
              EXPECT_TRUE(closeBoxByReturn(1));
-             const auto place = locate();
-             EXPECT_TRUE(place.has_value()) << "no window";
              if (place) session.Click(place->client + kAlphaBox);
              session.Type("2");
              return 2;
