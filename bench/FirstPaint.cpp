@@ -19,9 +19,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: first_paint program [args...]\n");
         return 2;
     }
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) return 2;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_windows::Display display;
+    if (!display.Connected()) return 2;
 
     const auto start = std::chrono::steady_clock::now();
     // The program must not hold this probe's output open: whoever reads it
@@ -37,8 +36,8 @@ int main(int argc, char** argv) {
 
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
         // The top-left cell's outline: client (10, 11).
-        if (const auto w = xcb_windows::FindClient(c, root, "growth with increasing returns")) {
-            const auto pixel = xcb_windows::Pixels(c, root, *w, 10, 11, 1, 1);
+        if (const auto w = display.FindClient("growth with increasing returns")) {
+            const auto pixel = display.Pixels(*w, 10, 11, 1, 1);
             if (!pixel.empty() && pixel[0] == 0x008000) {
                 const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 std::printf("%d %.1f\n", pid, ms);

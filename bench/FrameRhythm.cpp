@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
     }
     const int x = std::atoi(argv[1]), y = std::atoi(argv[2]), width = std::atoi(argv[3]), height = std::atoi(argv[4]);
     const auto duration = std::chrono::seconds(std::atoi(argv[5]));
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) return 2;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const auto window = xcb_windows::FindClient(c, root, "growth with increasing returns");
+    const xcb_windows::Display display;
+    if (!display.Connected()) return 2;
+    const auto window = display.FindClient("growth with increasing returns");
     if (!window) {
         std::fprintf(stderr, "frame_rhythm: no window\n");
         return 1;
@@ -29,13 +28,13 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto previous = xcb_windows::Pixels(c, root, *window, x, y, width, height);
+    auto previous = display.Pixels(*window, x, y, width, height);
     int frames = 0;
     Clock::time_point lastFrame{};
     double shortest = 1e9, longest = 0;
     while (Clock::now() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        auto now = xcb_windows::Pixels(c, root, *window, x, y, width, height);
+        auto now = display.Pixels(*window, x, y, width, height);
         if (now.empty() || now == previous) continue;
         previous = std::move(now);
         const auto at = Clock::now();

@@ -101,6 +101,11 @@ std::string IconImage(const Image& source, int size) {
     return out;
 }
 
+// Most significant byte first, as zlib and PNG store numbers.
+void PutBig32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
 // Writes bits least significant first, as deflate packs them.
 class BitWriter {
 public:
@@ -216,8 +221,7 @@ std::string Zlib(const std::string& data) {
         b = (b + a) % 65521;
     }
     std::string stream = "\x78\x01" + out.Finish();  // deflate, 32 KB window, no dictionary
-    const std::uint32_t adler = (b << 16) | a;
-    for (int shift = 24; shift >= 0; shift -= 8) stream += static_cast<char>((adler >> shift) & 0xFF);
+    PutBig32(stream, (b << 16) | a);
     return stream;
 }
 
@@ -228,10 +232,6 @@ std::uint32_t Crc32(const std::string& bytes) {
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return crc ^ 0xFFFFFFFF;
-}
-
-void PutBig32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 void Chunk(std::string& png, const char* type, const std::string& data) {

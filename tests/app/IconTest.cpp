@@ -87,11 +87,9 @@ TEST(Icons, TheWindowsIconHoldsBitmapsAndOnePngEachACopyOfTheImage) {
         if (size == 256) {
             ASSERT_TRUE(decoded.loadFromData(image, "PNG"));
         } else {
-            QImageReader reader(ico);
             QBuffer buffer;
             buffer.setData(bytes);
-            reader.setDevice(&buffer);
-            reader.setFormat("ico");
+            QImageReader reader(&buffer, "ico");
             ASSERT_TRUE(reader.jumpToImage(i));
             decoded = reader.read();
         }

@@ -16,8 +16,7 @@
 #include "TTimer.h"
 
 // After the layer's headers: the system's names of the same meaning are macros.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsProgram.h"
 
 namespace {
 
@@ -35,26 +34,6 @@ void PumpFor(std::chrono::milliseconds duration) {
         }
         std::this_thread::sleep_for(5ms);
     }
-}
-
-// What the screen shows of a window, as 0x00RRGGBB words.
-std::vector<COLORREF> ScreenPixels(HWND window) {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(memory, x, y));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
 }
 
 std::wstring UserDecimalSymbol() {
@@ -193,7 +172,8 @@ TEST_F(Win32Forms, ARightJustifiedLabelShowsItsNewCaptionWholeWhenItsWidthChange
         TLabel* fresh = makeLabel(40, c.to);
         PumpFor(150ms);
         EXPECT_EQ(changed->Left() + changed->Width(), fresh->Left() + fresh->Width()) << "the right edge stays";
-        const std::vector<COLORREF> shown = ScreenPixels(changed->Widget()), expected = ScreenPixels(fresh->Widget());
+        const auto shown = windows_test::TakePicture(windows_test::WindowRect(changed->Widget())).pixels;
+        const auto expected = windows_test::TakePicture(windows_test::WindowRect(fresh->Widget())).pixels;
         ASSERT_EQ(shown.size(), expected.size());
         std::size_t differing = 0;
         for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i] ? 1 : 0;
