@@ -1,12 +1,12 @@
-// The program's ln and exp beside the C library's logl and expl, on the
-// arguments a growth step meets: quotients in (0, 3] and alpha ln q.
+// The program's ln, exp and power on the arguments a growth step meets:
+// quotients in (0, 3], alpha ln q, and q to the power 1.9.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <random>
 #include <vector>
 
 #include "ElementaryFunctions.h"
+#include "FloatMath.h"
 
 namespace {
 
@@ -14,9 +14,8 @@ using rtl::Extended;
 
 std::vector<Extended> Arguments(Extended low, Extended high) {
     std::mt19937_64 generator(7);
-    std::uniform_real_distribution<long double> distribution(low, high);
     std::vector<Extended> values(4096);
-    for (auto& value : values) value = distribution(generator);
+    for (auto& value : values) value = low + (high - low) * rtl::Scale(Extended(generator()), -64);
     return values;
 }
 
@@ -28,19 +27,16 @@ void Run(benchmark::State& state, Extended low, Extended high) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
-Extended LibraryLn(Extended x) { return std::log(x); }
-Extended LibraryExp(Extended x) { return std::exp(x); }
+Extended PowerOfAlpha(Extended q) { return rtl::Power(q, 1.9); }
 
-void OurLn(benchmark::State& state) { Run<rtl::ExtendedLn>(state, 1e-6L, 3); }
-void CLibraryLn(benchmark::State& state) { Run<LibraryLn>(state, 1e-6L, 3); }
-void OurExp(benchmark::State& state) { Run<rtl::ExtendedExp>(state, -40, 2.1L); }
-void CLibraryExp(benchmark::State& state) { Run<LibraryExp>(state, -40, 2.1L); }
+void OurLn(benchmark::State& state) { Run<rtl::ExtendedLn>(state, 1e-6, 3); }
+void OurExp(benchmark::State& state) { Run<rtl::ExtendedExp>(state, -40, 2.1); }
+void OurPower(benchmark::State& state) { Run<PowerOfAlpha>(state, 1e-6, 3); }
 
 }  // namespace
 
 BENCHMARK(OurLn);
-BENCHMARK(CLibraryLn);
 BENCHMARK(OurExp);
-BENCHMARK(CLibraryExp);
+BENCHMARK(OurPower);
 
 BENCHMARK_MAIN();

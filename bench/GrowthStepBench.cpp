@@ -65,11 +65,11 @@ void BM_GrowthStepFloor(benchmark::State& state) {
     const int panel = static_cast<int>(state.range(0));
     const int cols = static_cast<int>(rtl::Round(panel / 20.0L)), rows = cols;
     const std::vector<double> start = StartingStates(cols * rows);
-    long double sum = 0;
+    rtl::Extended sum = 0;
     for (double s : start) sum += s;
-    const long double mean = static_cast<double>(sum / start.size());
-    std::vector<long double> quotients;
-    for (double s : start) quotients.push_back(s / mean);
+    const double mean = (sum / rtl::Extended(start.size())).ToDouble();
+    std::vector<rtl::Extended> quotients;
+    for (double s : start) quotients.push_back(rtl::Extended(s) / mean);
     TBitmap bitmap(panel, panel);
     TCanvas& canvas = bitmap.Canvas();
     const std::string alphaText = kAlpha;
@@ -79,8 +79,8 @@ void BM_GrowthStepFloor(benchmark::State& state) {
         std::size_t i = 0;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
-                const double alpha = static_cast<double>(rtl::StrToFloat(alphaText));
-                const long double power = rtl::Power(quotients[i], alpha);
+                const double alpha = rtl::StrToFloat(alphaText).ToDouble();
+                const rtl::Extended power = rtl::Power(quotients[i], alpha);
                 benchmark::DoNotOptimize(power);
                 const auto grey = static_cast<std::uint8_t>(i++);
                 canvas.Pen.SetColor(clGreen);

@@ -1,133 +1,214 @@
 #include "ElementaryFunctions.h"
 
-#include <cmath>
-#include <limits>
+#include <optional>
 
 #include "ElementaryTables.h"
+#include "ExtendedRounding.h"
+#include "FixedPoint.h"
 
-// Both functions reduce the argument to a small interval with exact
-// operations, take the rest of the value from a table of pairs, and sum the
-// parts from the smallest up, with the rounding error of the large parts
-// carried along, so that one rounding at the very end dominates the error.
+// Both functions are correctly rounded: the result is the extended value
+// nearest the exact one. Each runs a fast path in 128-bit fixed point with
+// a proven error bound, and tests whether the bound leaves the rounding in
+// doubt (the exact value could lie on either side of a midpoint between two
+// extended values). Only then, about once in 2^30 arguments, the same
+// reduction runs again in 256-bit fixed point, whose error bound is below
+// 2^-215 of the result. The exact result of ln or exp at an extended
+// argument is never a midpoint (it is transcendental, except ln 1 and
+// exp 0, which are exact), and no extended argument is known to come within
+// 2^-150 of one, so the accurate path always decides.
 namespace rtl {
 
 namespace {
 
-constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
+using extended_internal::kExponentOffset;
+using extended_internal::Pack;
+using extended_internal::U128;
+using extended_internal::Unpack;
+using extended_internal::Unpacked;
+using fixed_point::Fixed128;
+using fixed_point::Fixed256;
+namespace tables = elementary_tables;
 
-// ln 2 split into 48 leading bits, so that e * kLn2Hi is exact for every
-// binary exponent e of an extended value, and the rest.
-constexpr Extended kLn2Hi = 0xb.17217f7d1cfp-4L;
-constexpr Extended kLn2Lo = 0xf.35793c7673007e6p-53L;
-
-// ln 2 / 32 split into 44 leading bits, so that k * kLn2By32Hi is exact for
-// every |k| < 2^20, and the rest.
-constexpr Extended k32ByLn2 = 0xb.8aa3b295c17f0bcp+2L;
-constexpr Extended kLn2By32Hi = 0xb.17217f7d1cp-9L;
-constexpr Extended kLn2By32Lo = 0xf.79abc9e3b39803fp-53L;
-
-// exp beyond these arguments is out of the extended range: above, infinity;
-// below, under half of the smallest subnormal.
-constexpr Extended kExpOverflow = 11356.5234062941439488L;
-constexpr Extended kExpUnderflow = -11400.0L;
-
-// a + b = sum + error exactly, whatever their magnitudes (Knuth's TwoSum).
-struct ExactSum {
-    Extended sum;
-    Extended error;
+// |exact - significand 2^exponent| <= error 2^exponent, significand's top
+// bit set.
+struct Approximation {
+    bool negative;
+    int exponent;
+    U128 significand;
+    U128 error;
 };
 
-ExactSum TwoSum(Extended a, Extended b) {
-    const Extended sum = a + b;
-    const Extended bPart = sum - a;
-    const Extended aPart = sum - bPart;
-    return {sum, (a - aPart) + (b - bPart)};
+template <class Fixed>
+Approximation Approximate(const Fixed& value, int extraExponent, U128 error) {
+    Approximation a{value.Negative(), 0, 0, error};
+    value.Normalised(a.significand, a.exponent);
+    a.exponent += extraExponent;
+    return a;
 }
 
-// The upper 32 bits of x's significand (Veltkamp's split): x - Upper32(x)
-// has at most 32 significant bits.
-Extended Upper32(Extended x) {
-    const Extended scaled = x * 4294967297.0L;  // 2^32 + 1
-    return scaled - (scaled - x);
+// The correctly rounded value when no midpoint lies within the error,
+// otherwise none.
+std::optional<Extended> RoundIfCertain(const Approximation& a) {
+    const int biased = a.exponent + 64 + kExponentOffset;
+    const int dropped = biased >= 1 ? 64 : 65 - biased;  // bits below the result's last one
+    if (dropped > 128) {
+        // Below 2^-16446, half the smallest subnormal value: zero, unless the
+        // error reaches up to that midpoint.
+        if (a.significand + a.error < a.significand) return std::nullopt;
+        return a.negative ? -Extended() : Extended();
+    }
+    const U128 half = static_cast<U128>(1) << (dropped - 1);
+    const U128 low = dropped == 128 ? a.significand : a.significand & ((static_cast<U128>(1) << dropped) - 1);
+    const U128 distance = low > half ? low - half : half - low;
+    if (distance <= a.error) return std::nullopt;
+    return Pack(a.negative, a.exponent, a.significand);
+}
+
+// Degrees and error bounds of the two paths (see Ln and Exp below); the
+// bounds are in units of the approximation's last bit and generous.
+template <class Fixed>
+struct Precision;
+template <>
+struct Precision<Fixed128> {
+    static constexpr int kLnTerms = 13;   // |r| < 2^-8.5: r^13 / 14 < 2^-114
+    static constexpr int kExpTerms = 10;  // |r| < 2^-9.5: r^10 / 10! < 2^-116
+    static constexpr U128 kError = static_cast<U128>(1) << 32;  // 2^-96 of the result
+};
+template <>
+struct Precision<Fixed256> {
+    static constexpr int kLnTerms = 29;   // r^29 / 30 < 2^-250
+    static constexpr int kExpTerms = 20;  // r^20 / 20! < 2^-251
+    static constexpr U128 kError = 8;     // 2^-124 of the result: the 128 bits kept of 240
+};
+
+// 1 / (k + 1) and 1 / k!, formed once per width.
+template <class Fixed>
+struct Coefficients {
+    Fixed reciprocals[Precision<Fixed>::kLnTerms];
+    Fixed inverseFactorials[Precision<Fixed>::kExpTerms];
+    Coefficients() {
+        for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocals[k] = Fixed::Reciprocal(static_cast<std::uint64_t>(k) + 1);
+        inverseFactorials[0] = Fixed::FromInteger(1);
+        for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
+            inverseFactorials[k] = inverseFactorials[k - 1].DividedBy(static_cast<std::uint64_t>(k));
+    }
+};
+
+template <class Fixed>
+const Coefficients<Fixed>& CoefficientsOf() {
+    static const Coefficients<Fixed> coefficients;
+    return coefficients;
+}
+
+// ln(1 + r) / r = sum of (-r)^k / (k + 1), by Horner's rule; with |r| < 2^-8.5
+// each step's truncation adds under one unit, the sum's error stays below
+// three units of 2^-fraction.
+template <class Fixed>
+Fixed Log1pOverR(const Fixed& r) {
+    const auto& c = CoefficientsOf<Fixed>().reciprocals;
+    const Fixed minusR = -r;
+    Fixed p = c[Precision<Fixed>::kLnTerms - 1];
+    for (int k = Precision<Fixed>::kLnTerms - 2; k >= 0; --k) p = p * minusR + c[k];
+    return p;
+}
+
+// x = 2^e m, m in [0.75, 1.5), so that x near 1 has e = 0 and no
+// cancellation between e ln 2 and ln m. With i = round(256 m) and c close
+// to 1 / (i / 256) of 17 bits, r = m c - 1 is exact and |r| < 2^-8.5;
+// ln x = e ln 2 - ln c + ln(1 + r).
+struct LnReduction {
+    int e;
+    int mShift;           // m = significand / 2^mShift
+    std::uint64_t significand;
+    const tables::LnEntry* entry;
+};
+
+LnReduction ReduceLn(const Unpacked& x) {
+    LnReduction reduction{x.exponent + 63, 63, x.significand, nullptr};
+    if (x.significand >= 0xC000000000000000u) {
+        reduction.mShift = 64;
+        reduction.e += 1;
+    }
+    const int i = static_cast<int>(((x.significand >> (reduction.mShift - 9)) + 1) >> 1);
+    reduction.entry = &tables::kLnTable[i - 192];
+    return reduction;
+}
+
+// |ln x| >= 2^-9.1 unless e = 0 and c = 1 (m within 1/512 of 1), where ln x
+// = r ln(1 + r) / r is formed relative to r, which is exact. Otherwise the
+// absolute error is below 16 units of 2^-fraction (e ln 2 with its third
+// limb, -ln c, r ln(1 + r)/r): relative, below 2^(13 - fraction).
+template <class Fixed>
+Approximation LnApproximation(const LnReduction& x) {
+    // m c - 1 = (significand c 2^16 - 2^(mShift + 16)) 2^-(mShift + 16), exact.
+    const U128 product = static_cast<U128>(x.significand) * x.entry->reciprocal;
+    const U128 one = static_cast<U128>(1) << (x.mShift + 16);
+    const bool rNegative = product < one;
+    const U128 rMagnitude = rNegative ? one - product : product - one;
+    const int rExponent = -(x.mShift + 16);
+    if (x.e == 0 && x.entry->reciprocal == 65536) {
+        // r itself, scaled into [1/2, 1), times ln(1 + r) / r.
+        const int length = 128 - extended_internal::CountLeadingZeros(rMagnitude);
+        const Fixed r = Fixed::FromScaled(rMagnitude, rExponent, rNegative);
+        const Fixed rScaled = Fixed::FromScaled(rMagnitude, -length, rNegative);
+        return Approximate(rScaled * Log1pOverR(r), rExponent + length, Precision<Fixed>::kError);
+    }
+    const Fixed r = Fixed::FromScaled(rMagnitude, rExponent, rNegative);
+    const Fixed sum = Fixed::ConstantTimes(tables::kLn2, x.e) + Fixed::FromConstant(x.entry->minusLnC) + r * Log1pOverR(r);
+    return Approximate(sum, 0, Precision<Fixed>::kError);
+}
+
+// exp x = 2^q 2^(j / 256) exp r, with k = 256 q + j = round(x 256 / ln 2)
+// and r = x - k ln 2 / 256, |r| < 2^-9.5. The argument's truncation to the
+// fixed point, the reduction (ln 2 / 256 times k, with its third limb),
+// Horner's rule and the product with 2^(j / 256) add below 16 units of
+// 2^-fraction to a value in [0.99, 2.01): relative, below 2^(4 - fraction).
+template <class Fixed>
+Approximation ExpApproximation(const Unpacked& x, std::int64_t k) {
+    const Fixed r = Fixed::FromScaled(x.significand, x.exponent, x.negative) - Fixed::ConstantTimes(tables::kLn2By256, k);
+    const auto& c = CoefficientsOf<Fixed>().inverseFactorials;
+    Fixed p = c[Precision<Fixed>::kExpTerms - 1];
+    for (int n = Precision<Fixed>::kExpTerms - 2; n >= 0; --n) p = p * r + c[n];
+    const Fixed value = Fixed::FromConstant(tables::kExp2Table[k & 255]) * p;
+    return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed>::kError);
+}
+
+template <class Reduction, class Fast, class Accurate>
+Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate) {
+    if (auto rounded = RoundIfCertain(fast(reduction))) return *rounded;
+    const Approximation a = accurate(reduction);
+    if (auto rounded = RoundIfCertain(a)) return *rounded;
+    return Pack(a.negative, a.exponent, a.significand);
 }
 
 }  // namespace
 
 Extended ExtendedLn(Extended x) {
-    if (std::isnan(x) || x < 0) return std::numeric_limits<Extended>::quiet_NaN();
-    if (x == 0) return -kInfinity;
-    if (std::isinf(x)) return x;
-
-    // x = 2^e * m with m in [0.75, 1.5): no cancellation between e ln 2 and
-    // ln m for x near 1.
-    int e = 0;
-    Extended m = std::frexp(x, &e) * 2;  // [1, 2), exact
-    e -= 1;
-    if (m >= 1.5L) {
-        m /= 2;
-        e += 1;
-    }
-    // m = F (1 + u) with F = i / 128 the nearest table point; m - F is exact.
-    const int i = static_cast<int>(std::rint(m * 128));
-    const Extended F = static_cast<Extended>(i) / 128;
-    const Extended f = m - F;
-    // u = f / F as a sum of two parts: uHi * F is exact (32 + 8 bits), and so
-    // is f - uHi * F, which leaves only the small part's rounding.
-    const Extended u = f / F;
-    const Extended uHi = Upper32(u);
-    const Extended uLo = (f - uHi * F) / F;
-
-    // ln(1 + u) = u + u^2 P(u), |u| <= 1/192; the terms up to u^10 leave an
-    // error below 2^-78 relative to u.
-    Extended p = -1.0L / 10;
-    p = p * u + 1.0L / 9;
-    p = p * u - 1.0L / 8;
-    p = p * u + 1.0L / 7;
-    p = p * u - 1.0L / 6;
-    p = p * u + 1.0L / 5;
-    p = p * u - 1.0L / 4;
-    p = p * u + 1.0L / 3;
-    p = p * u - 1.0L / 2;
-    const Extended tail = u * u * p;
-
-    const ExtendedPair& lnF = kLnTable[i - 96];
-    const Extended eExtended = static_cast<Extended>(e);
-    const ExactSum first = TwoSum(eExtended * kLn2Hi, lnF.hi);
-    const ExactSum second = TwoSum(first.sum, uHi);
-    const Extended low = ((eExtended * kLn2Lo + lnF.lo) + (first.error + second.error)) + (uLo + tail);
-    return second.sum + low;
+    if (x.IsNaN()) return Extended::FromBits(x.SignAndExponent(), x.Significand() | 0x4000000000000000u);
+    if (x.IsZero()) return -Extended::Infinity();
+    if (x.SignBit()) return Extended::DefaultNaN();
+    if (x.IsInfinite()) return x;
+    const LnReduction reduction = ReduceLn(Unpack(x));
+    if (reduction.e == 0 && reduction.significand == 0x8000000000000000u && reduction.mShift == 63) return Extended();  // ln 1
+    return Decide(reduction, LnApproximation<Fixed128>, LnApproximation<Fixed256>);
 }
 
 Extended ExtendedExp(Extended x) {
-    if (std::isnan(x)) return x;
-    if (x > kExpOverflow) return kInfinity;
-    if (x < kExpUnderflow) return 0;
-
-    // x = (32 m + j) ln2/32 + r with |r| <= ln2/64; x - k * kLn2By32Hi is
-    // exact, since both are close and the product is.
-    const Extended k = std::rint(x * k32ByLn2);
-    const Extended rHi = x - k * kLn2By32Hi;
-    const Extended rLo = -(k * kLn2By32Lo);
-    const Extended r = rHi + rLo;
-    const long kInteger = static_cast<long>(k);
-    const long j = ((kInteger % 32) + 32) % 32;
-    const long m = (kInteger - j) / 32;
-
-    // exp(r) - 1 = r + r^2 Q(r); the terms up to r^8 leave an error below
-    // 2^-76 relative to the result.
-    Extended q = 1.0L / 40320;
-    q = q * r + 1.0L / 5040;
-    q = q * r + 1.0L / 720;
-    q = q * r + 1.0L / 120;
-    q = q * r + 1.0L / 24;
-    q = q * r + 1.0L / 6;
-    q = q * r + 1.0L / 2;
-    const Extended expm1 = rHi + (rLo + r * r * q);
-
-    // 2^(j/32) exp(r) = T + T (exp(r) - 1), T = T.hi + T.lo.
-    const ExtendedPair& T = kExp2Table[j];
-    const Extended scaled = T.hi + (T.lo + T.hi * expm1);
-    return std::ldexp(scaled, static_cast<int>(m));
+    if (x.IsNaN()) return Extended::FromBits(x.SignAndExponent(), x.Significand() | 0x4000000000000000u);
+    if (x.IsInfinite()) return x.SignBit() ? Extended() : x;
+    if (x.IsZero()) return 1;
+    // Beyond ln of the largest value, and below ln of half the smallest
+    // subnormal one, with a margin; and so close to 0 that exp x lies
+    // nearer to 1 than half a unit either way.
+    if (x > 11357) return Extended::Infinity();
+    if (x < -11450) return Extended();
+    const Unpacked u = Unpack(x);
+    if (u.exponent + 63 < -70) return 1;
+    // k need only be near round(x 256 / ln 2): doubles are exact enough here.
+    const double scaled = x.ToDouble() * 369.32944032447700;
+    const auto k = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    return Decide(u, [k](const Unpacked& v) { return ExpApproximation<Fixed128>(v, k); },
+                  [k](const Unpacked& v) { return ExpApproximation<Fixed256>(v, k); });
 }
 
 }  // namespace rtl

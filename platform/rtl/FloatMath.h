@@ -1,12 +1,9 @@
 #pragma once
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "Exceptions.h"
-
-static_assert(LDBL_MANT_DIG == 64,
-              "this build needs x86-64's extended long double (64-bit significand)");
+#include "Extended.h"
 
 // Arithmetic in extended precision that raises the floating-point errors at
 // the operation that causes them: an invalid operation raises EInvalidOp, a
@@ -17,15 +14,13 @@ static_assert(LDBL_MANT_DIG == 64,
 // them.
 namespace rtl {
 
-using Extended = long double;
-
 [[noreturn]] void RaiseInvalidOp();
 [[noreturn]] void RaiseZeroDivide();
 [[noreturn]] void RaiseOverflow();
 
 inline Extended CheckResult(Extended result, Extended a, Extended b) {
-    if (std::isnan(result)) RaiseInvalidOp();
-    if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) RaiseOverflow();
+    if (result.IsNaN()) RaiseInvalidOp();
+    if (result.IsInfinite() && a.IsFinite() && b.IsFinite()) RaiseOverflow();
     return result;
 }
 
@@ -33,8 +28,8 @@ inline Extended Add(Extended a, Extended b) { return CheckResult(a + b, a, b); }
 inline Extended Mul(Extended a, Extended b) { return CheckResult(a * b, a, b); }
 
 inline Extended Div(Extended a, Extended b) {
-    if (b == 0) {
-        if (a == 0 || std::isnan(a)) RaiseInvalidOp();
+    if (b.IsZero()) {
+        if (a.IsZero() || a.IsNaN()) RaiseInvalidOp();
         RaiseZeroDivide();
     }
     return CheckResult(a / b, a, b);
@@ -43,25 +38,24 @@ inline Extended Div(Extended a, Extended b) {
 // Rounds to the 53 bits of a double, as storing into a double does; a value
 // whose rounded result lies beyond the largest double overflows.
 inline double StoreDouble(Extended value) {
-    const double stored = static_cast<double>(value);
-    if (std::isinf(stored) && !std::isinf(value)) RaiseOverflow();
+    const double stored = value.ToDouble();
+    if (std::isinf(stored) && !value.IsInfinite()) RaiseOverflow();
     return stored;
 }
 
 // An ordered comparison: a NaN on either side is an invalid operation.
 inline bool Greater(Extended a, Extended b) {
-    if (std::isunordered(a, b)) RaiseInvalidOp();
+    if (a.IsNaN() || b.IsNaN()) RaiseInvalidOp();
     return a > b;
 }
 
-// Rounds to the nearest integer, an exact half to the even neighbour (in the
-// program's rounding mode, which InitFloatingPoint sets). A value
+// Rounds to the nearest integer, an exact half to the even neighbour. A value
 // whose rounded result lies outside the 64-bit signed range, or a NaN, is an
 // invalid operation.
 std::int64_t Round(Extended value);
 
-// The natural logarithm and the exponential function, the same bits in
-// every build (ElementaryFunctions.h); ln 0 counts as a division by zero,
+// The natural logarithm and the exponential function, correctly rounded
+// (ElementaryFunctions.h); ln 0 counts as a division by zero,
 // ln of a negative number as an invalid operation.
 Extended Ln(Extended value);
 Extended Exp(Extended value);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "FloatMath.h"
 
 namespace rtl::system {
 
@@ -24,10 +23,5 @@ std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName);
 // The locale whose decimal symbol is read again when the system announces
 // a change of the regional settings: the user's default locale.
 std::string ChangedSettingsLocaleName();
-
-// Reads a number written "[-]digits.digits e[-]digits" with the C library,
-// whatever the process's locale is: the value correctly rounded, and how
-// many characters were read.
-Extended ReadCNotation(const std::string& text, std::size_t& read);
 
 }  // namespace rtl::system

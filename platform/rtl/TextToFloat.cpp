@@ -1,7 +1,7 @@
 #include "TextToFloat.h"
 
+#include "DecimalToExtended.h"
 #include "FormatSettings.h"
-#include "System.h"
 
 namespace rtl {
 
@@ -49,7 +49,7 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
 
     // Exact and fast when the digits fit a 64-bit integer M and the power of
     // ten is exact in extended (10^27 at most): M and 10^k are then exact,
-    // and one multiplication or division rounds once, correctly, as strtold does.
+    // and one multiplication or division rounds once, correctly.
     std::uint64_t digits = 0;
     int significant = 0;
     for (std::string_view part : {whole, fraction}) {
@@ -67,19 +67,12 @@ std::optional<Extended> TextToFloat(std::string_view text, std::string_view deci
         return negative ? -magnitude : magnitude;
     }
 
-    // Otherwise the C library reads a copy in the C locale's notation.
-    std::string normal;
-    normal.reserve(n + 8);
-    if (negative) normal += '-';
-    normal += '0';  // a separator without digits before it reads as 0
-    normal += whole;
-    normal += '.';
-    normal += fraction;
-    normal += 'e';
-    normal += std::to_string(exponent);
-    std::size_t read = 0;
-    const Extended value = system::ReadCNotation(normal, read);
-    if (read != normal.size() || std::isinf(value)) return std::nullopt;
+    // Otherwise in integers, exactly, whatever the length.
+    std::string digitsOfText;
+    digitsOfText.reserve(whole.size() + fraction.size());
+    digitsOfText.append(whole).append(fraction);
+    const Extended value = DecimalToExtended(negative, digitsOfText, scale);
+    if (value.IsInfinite()) return std::nullopt;
     return value;
 }
 

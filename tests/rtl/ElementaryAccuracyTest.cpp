@@ -1,133 +1,281 @@
-// The accuracy of the program's ln and exp against MPFR, in units in the
-// last place of the extended format, beside the C library's logl and expl
-// on the same arguments.
+// ln and exp against MPFR: every result must be the extended value nearest
+// the exact one (MPFR at 64 bits with the extended format's exponent range
+// and subnormals), on random arguments over the growth step's range and the
+// whole range, and on hard cases found here: arguments whose exact result
+// lies within 2^-30 units of the last place of a midpoint.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ElementaryFunctions.h"
 #include "ElementaryTables.h"
+#include "ExtendedTesting.h"
 
+using extended_testing::operator""_x;
 using rtl::Extended;
 
 namespace {
 
-// A number of MPFR's at a precision that makes its rounding irrelevant.
-class Exact {
+class Mpfr {
 public:
-    explicit Exact(mpfr_prec_t bits = 256) { mpfr_init2(FValue, bits); }
-    ~Exact() { mpfr_clear(FValue); }
-    Exact(const Exact&) = delete;
-    Exact& operator=(const Exact&) = delete;
+    explicit Mpfr(mpfr_prec_t bits = 256) { mpfr_init2(FValue, bits); }
+    ~Mpfr() { mpfr_clear(FValue); }
+    Mpfr(const Mpfr&) = delete;
+    Mpfr& operator=(const Mpfr&) = delete;
     mpfr_ptr operator*() { return FValue; }
 
 private:
     mpfr_t FValue;
 };
 
-// |computed - exact| in units of the last place of the extended number
-// nearest to exact.
-double UlpError(Extended computed, mpfr_ptr exact) {
-    Exact difference;
-    mpfr_set_ld(*difference, computed, MPFR_RNDN);
-    mpfr_sub(*difference, *difference, exact, MPFR_RNDN);
-    // exact lies in [2^(e-1), 2^e); the last of its 64 bits weighs 2^(e-64).
-    mpfr_mul_2si(*difference, *difference, 64 - mpfr_get_exp(exact), MPFR_RNDN);
-    return std::fabs(mpfr_get_d(*difference, MPFR_RNDN));
+// An extended value in MPFR, exactly.
+void SetExtended(mpfr_ptr target, Extended x) {
+    mpfr_set_ui_2exp(target, 0, 0, MPFR_RNDN);
+    mpfr_set_uj(target, x.Significand(), MPFR_RNDN);
+    const int biased = x.BiasedExponent();
+    mpfr_mul_2si(target, target, (biased == 0 ? 1 : biased) - 16383 - 63, MPFR_RNDN);
+    if (x.SignBit()) mpfr_neg(target, target, MPFR_RNDN);
 }
 
-struct Accuracy {
-    double ours = 0, library = 0;
-    long differing = 0;
-};
+// An MPFR number of at most 64 significant bits in the extended range, exactly.
+Extended GetExtended(mpfr_srcptr value) {
+    if (mpfr_zero_p(value)) return mpfr_signbit(value) ? -Extended() : Extended();
+    if (mpfr_inf_p(value)) return mpfr_signbit(value) ? -Extended::Infinity() : Extended::Infinity();
+    Mpfr magnitude(64);
+    mpfr_abs(*magnitude, value, MPFR_RNDN);
+    // magnitude = significand 2^(exponent - 64), the significand a 64-bit integer.
+    const mpfr_exp_t exponent = mpfr_get_exp(*magnitude);
+    mpfr_mul_2si(*magnitude, *magnitude, 64 - exponent, MPFR_RNDN);
+    const auto significand = static_cast<std::uint64_t>(mpfr_get_uj(*magnitude, MPFR_RNDN));
+    const Extended result = rtl::Scale(Extended(significand), static_cast<int>(exponent) - 64);
+    return mpfr_signbit(value) ? -result : result;
+}
 
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
-template <class Arguments>
-Accuracy Measure(int count, Arguments next, Extended (*ours)(Extended), Extended (*library)(Extended),
-                 MpfrFunction reference) {
-    Accuracy accuracy;
-    Exact argument(64), exact;
-    for (int n = 0; n < count; ++n) {
-        const Extended x = next();
-        mpfr_set_ld(*argument, x, MPFR_RNDN);
-        reference(*exact, *argument, MPFR_RNDN);
-        const Extended a = ours(x), b = library(x);
-        accuracy.ours = std::max(accuracy.ours, UlpError(a, *exact));
-        accuracy.library = std::max(accuracy.library, UlpError(b, *exact));
-        accuracy.differing += a != b;
-    }
-    return accuracy;
+// f(x) correctly rounded to extended, subnormals and overflow included.
+Extended CorrectlyRounded(MpfrFunction f, Extended x) {
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-16444);
+    mpfr_set_emax(16384);
+    Mpfr argument(64), result(64);
+    SetExtended(*argument, x);
+    int ternary = f(*result, *argument, MPFR_RNDN);
+    ternary = mpfr_check_range(*result, ternary, MPFR_RNDN);
+    mpfr_subnormalize(*result, ternary, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return GetExtended(*result);
 }
 
-Extended LibraryLn(Extended x) { return std::log(x); }
-Extended LibraryExp(Extended x) { return std::exp(x); }
+long SampleCount() {
+    // GROWTH_ACCURACY_SAMPLES asks for a longer run than the test command's.
+    const char* asked = std::getenv("GROWTH_ACCURACY_SAMPLES");
+    return asked != nullptr ? std::atol(asked) : 400000;
+}
 
-constexpr int kSample = 200000;
+struct Misrounded {
+    long count = 0;
+    std::string first;
+};
+
+template <class Arguments>
+Misrounded Check(long count, Arguments next, Extended (*ours)(Extended), MpfrFunction reference) {
+    Misrounded misrounded;
+    for (long n = 0; n < count; ++n) {
+        const Extended x = next();
+        const Extended expected = CorrectlyRounded(reference, x), actual = ours(x);
+        if (!rtl::Identical(actual, expected)) {
+            if (misrounded.count++ == 0)
+                misrounded.first = testing::PrintToString(x) + " gives " + testing::PrintToString(actual) + ", not " +
+                                   testing::PrintToString(expected);
+        }
+    }
+    return misrounded;
+}
+
+// A value in [low, high) with every bit of its significand random.
+Extended Uniform(std::mt19937_64& random, Extended low, Extended high) {
+    const Extended unit = rtl::Scale(Extended(random()), -64);
+    return low + (high - low) * unit;
+}
+
+// A positive finite value with a random significand and any exponent.
+Extended AnyPositive(std::mt19937_64& random) {
+    const auto biased = static_cast<std::uint16_t>(random() % 32767);
+    const std::uint64_t significand = random();
+    return Extended::FromBits(biased, biased == 0 ? significand >> 1 : significand | 0x8000000000000000u);
+}
 
 }  // namespace
 
-TEST(ElementaryAccuracy, EveryTableEntryCarriesTheValueToTwiceTheExtendedPrecision) {
-    Exact exact, pair;
-    auto check = [&](const rtl::ExtendedPair& entry) {
-        mpfr_set_ld(*pair, entry.hi, MPFR_RNDN);
-        Exact lo;
-        mpfr_set_ld(*lo, entry.lo, MPFR_RNDN);
-        mpfr_add(*pair, *pair, *lo, MPFR_RNDN);
-        mpfr_sub(*pair, *pair, *exact, MPFR_RNDN);
-        // hi is the nearest extended number, and hi + lo misses by < 2^-127 relative.
-        EXPECT_EQ(entry.hi, mpfr_get_ld(*exact, MPFR_RNDN));
-        if (mpfr_zero_p(*pair) == 0) {
-            EXPECT_LT(mpfr_get_exp(*pair), mpfr_get_exp(*exact) - 127);
+TEST(ElementaryAccuracy, EveryTableConstantIsTheValueTruncatedAt240FractionBits) {
+    namespace tables = rtl::elementary_tables;
+    Mpfr exact(600), scaled(600);
+    auto expectConstant = [&](const tables::Constant& constant, const std::string& what) {
+        SCOPED_TRACE(what);
+        // floor(exact 2^240) as 256-bit two's complement, limb by limb.
+        mpfr_mul_2si(*scaled, *exact, 240, MPFR_RNDN);
+        mpz_t integer;
+        mpz_init(integer);
+        mpfr_get_z(integer, *scaled, MPFR_RNDD);
+        if (mpz_sgn(integer) < 0) {
+            mpz_t modulus;
+            mpz_init(modulus);
+            mpz_ui_pow_ui(modulus, 2, 256);
+            mpz_add(integer, integer, modulus);
+            mpz_clear(modulus);
         }
+        for (int k = 3; k >= 0; --k) {
+            std::uint64_t limb = 0;
+            for (int half = 0; half < 2; ++half) {
+                limb |= static_cast<std::uint64_t>(mpz_fdiv_ui(integer, 1UL << 32)) << (32 * half);
+                mpz_fdiv_q_2exp(integer, integer, 32);
+            }
+            EXPECT_EQ(limb, constant.limbs[k]) << "limb " << k;
+        }
+        mpz_clear(integer);
     };
-    for (int j = 0; j < 32; ++j) {
-        SCOPED_TRACE(testing::Message() << "2^(" << j << "/32)");
-        mpfr_set_si(*exact, j, MPFR_RNDN);
-        mpfr_div_si(*exact, *exact, 32, MPFR_RNDN);
-        mpfr_exp2(*exact, *exact, MPFR_RNDN);
-        check(rtl::kExp2Table[j]);
-    }
-    for (int i = 96; i <= 192; ++i) {
-        if (i == 128) continue;  // ln 1 = 0, the pair is exact
-        SCOPED_TRACE(testing::Message() << "ln(" << i << "/128)");
-        mpfr_set_si(*exact, i, MPFR_RNDN);
-        mpfr_div_si(*exact, *exact, 128, MPFR_RNDN);
+    mpfr_const_log2(*exact, MPFR_RNDN);
+    expectConstant(tables::kLn2, "ln 2");
+    mpfr_div_2ui(*exact, *exact, 8, MPFR_RNDN);
+    expectConstant(tables::kLn2By256, "ln 2 / 256");
+    for (int i = 192; i <= 384; ++i) {
+        const auto& entry = tables::kLnTable[i - 192];
+        // c has 17 bits and lies within 2^-17 of 256 / i.
+        EXPECT_NEAR(entry.reciprocal / 65536.0, 256.0 / i, 1.0 / 131072) << "i = " << i;
+        mpfr_set_ui(*exact, entry.reciprocal, MPFR_RNDN);
+        mpfr_div_2ui(*exact, *exact, 16, MPFR_RNDN);
         mpfr_log(*exact, *exact, MPFR_RNDN);
-        check(rtl::kLnTable[i - 96]);
+        mpfr_neg(*exact, *exact, MPFR_RNDN);
+        expectConstant(entry.minusLnC, "-ln c, i = " + std::to_string(i));
     }
-    EXPECT_EQ(rtl::kLnTable[128 - 96].hi, 0);
-    EXPECT_EQ(rtl::kLnTable[128 - 96].lo, 0);
+    for (int j = 0; j < 256; ++j) {
+        mpfr_set_si(*exact, j, MPFR_RNDN);
+        mpfr_div_2ui(*exact, *exact, 8, MPFR_RNDN);
+        mpfr_ui_pow(*exact, 2, *exact, MPFR_RNDN);
+        expectConstant(tables::kExp2Table[j], "2^(j/256), j = " + std::to_string(j));
+    }
 }
 
-TEST(ElementaryAccuracy, WithinHalfAUnitAndAHairAndNoWorseThanTheCLibrary) {
-    std::mt19937_64 generator(20261216);
-    std::uniform_real_distribution<long double> quotient(0, 3), logQuotient(-9000, 1.0986L),
-        stepProduct(-40, 2.1L), wholeRange(-11355, 11356.5L);
+TEST(ElementaryAccuracy, RandomArgumentsAreAllCorrectlyRounded) {
+    std::mt19937_64 random(20261216);
+    const long count = SampleCount();
     const struct {
         const char* name;
-        Accuracy accuracy;
-        double bound;
-    } cases[] = {
-        {"ln over (0, 3], the quotients of a step",
-         Measure(kSample, [&] { return std::max(quotient(generator), 0x1p-64L); }, rtl::ExtendedLn, LibraryLn, mpfr_log),
-         0.51},
-        {"ln over (e^-9000, 3], very small quotients",
-         Measure(kSample, [&] { return std::exp(logQuotient(generator)); }, rtl::ExtendedLn, LibraryLn, mpfr_log), 0.51},
-        {"exp over [-40, 2.1], alpha ln q of a step",
-         Measure(kSample, [&] { return stepProduct(generator); }, rtl::ExtendedExp, LibraryExp, mpfr_exp), 0.53},
-        {"exp over its whole normal range",
-         Measure(kSample, [&] { return wholeRange(generator); }, rtl::ExtendedExp, LibraryExp, mpfr_exp), 0.53},
+        Extended (*ours)(Extended);
+        MpfrFunction reference;
+        std::function<Extended()> next;
+    } ranges[] = {
+        {"ln over (0, 3], the step's quotients", rtl::ExtendedLn, mpfr_log,
+         [&] { return Uniform(random, 0x1p-64_x, 3); }},
+        {"ln over every positive value", rtl::ExtendedLn, mpfr_log, [&] { return AnyPositive(random); }},
+        {"ln near 1", rtl::ExtendedLn, mpfr_log, [&] { return Uniform(random, 0.99_x, 1.01_x); }},
+        {"exp over [-40, 2.1], the step's alpha ln q", rtl::ExtendedExp, mpfr_exp,
+         [&] { return Uniform(random, -40, 2.1_x); }},
+        {"exp over its whole range", rtl::ExtendedExp, mpfr_exp, [&] { return Uniform(random, -11450, 11357); }},
+        {"exp of small arguments", rtl::ExtendedExp, mpfr_exp, [&] {
+             const Extended x = rtl::Scale(Uniform(random, 1, 2), -static_cast<int>(random() % 72));
+             return (random() & 1) != 0 ? -x : x;
+         }},
+        {"exp into the subnormal range", rtl::ExtendedExp, mpfr_exp, [&] { return Uniform(random, -11400, -11355); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::printf("%s: ours %.4f ulp, the C library's %.4f ulp, %ld of %d results differ\n", c.name,
-                    c.accuracy.ours, c.accuracy.library, c.accuracy.differing, kSample);
-        EXPECT_LT(c.accuracy.ours, c.bound);
-        EXPECT_LE(c.accuracy.ours, c.accuracy.library);
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.name);
+        const Misrounded misrounded = Check(count, range.next, range.ours, range.reference);
+        EXPECT_EQ(misrounded.count, 0) << misrounded.first;
+    }
+}
+
+namespace {
+
+// Arguments whose exact results lie close to a midpoint. In a run of
+// arguments x0 + j 2^(e - 63) the result moves by about sigma units of its
+// last place per step, sigma near 2^-14: one MPFR evaluation at x0 tells
+// which j brings the result nearest to a midpoint (within sigma / 2), and
+// one run in 2^16 or so comes within 2^-30.
+std::vector<Extended> HardCases(MpfrFunction f, MpfrFunction derivative, std::mt19937_64& random,
+                                Extended (*start)(std::mt19937_64&), long runs, double within) {
+    std::vector<Extended> found;
+    Mpfr x(64), y, slope, position;
+    for (long run = 0; run < runs; ++run) {
+        const Extended x0 = start(random);
+        SetExtended(*x, x0);
+        f(*y, *x, MPFR_RNDN);
+        const mpfr_exp_t unitExponent = mpfr_get_exp(*y) - 64;  // the result's last place
+        // position = y / unit mod 1; slope = f'(x0) step / unit.
+        mpfr_mul_2si(*position, *y, -unitExponent, MPFR_RNDN);
+        mpfr_frac(*position, *position, MPFR_RNDN);
+        derivative(*slope, *x, MPFR_RNDN);
+        const int stepExponent = static_cast<int>(mpfr_get_exp(*x)) - 64;
+        mpfr_mul_2si(*slope, *slope, stepExponent - unitExponent, MPFR_RNDN);
+        const double sigma = mpfr_get_d(*slope, MPFR_RNDN), at = mpfr_get_d(*position, MPFR_RNDN);
+        double wanted = 0.5 - at;
+        if (sigma < 0) wanted = -wanted;
+        if (wanted < 0) wanted += 1;
+        const auto j = static_cast<std::int64_t>(wanted / std::abs(sigma) + 0.5);
+        const Extended candidate = x0 + rtl::Scale(Extended(j), stepExponent);
+        SetExtended(*x, candidate);
+        f(*y, *x, MPFR_RNDN);
+        if (mpfr_get_exp(*y) - 64 != unitExponent) continue;
+        mpfr_mul_2si(*position, *y, -unitExponent, MPFR_RNDN);
+        mpfr_frac(*position, *position, MPFR_RNDN);
+        const double distance = std::abs(std::abs(mpfr_get_d(*position, MPFR_RNDN)) - 0.5);
+        if (distance < within) {
+            found.push_back(candidate);
+            if (std::getenv("GROWTH_PRINT_HARD_CASES") != nullptr)
+                std::printf("{0x%04x, 0x%016llxu},  // %a units from a midpoint\n", candidate.SignAndExponent(),
+                            static_cast<unsigned long long>(candidate.Significand()), distance);
+        }
+    }
+    return found;
+}
+
+int Reciprocal(mpfr_ptr result, mpfr_srcptr x, mpfr_rnd_t rounding) { return mpfr_ui_div(result, 1, x, rounding); }
+
+// ln of values near 2^(+-8000..16000): results near 2^13, ulp 2^-50, and a
+// step of x changes ln x by 2^-64: sigma near 2^-14.
+Extended LargeOrSmall(std::mt19937_64& random) {
+    const int exponent = 6000 + static_cast<int>(random() % 10000);
+    return Extended::FromBits(static_cast<std::uint16_t>(16383 + ((random() & 1) != 0 ? exponent : -exponent)),
+                              random() | 0x8000000000000000u);
+}
+
+// exp near 2^-14: results near 1, and a step of x moves them by 2^-14 units.
+Extended NearTwoToMinus14(std::mt19937_64& random) {
+    const Extended x = Extended::FromBits(16383 - 14, random() | 0x8000000000000000u);
+    return (random() & 1) != 0 ? -x : x;
+}
+
+}  // namespace
+
+TEST(ElementaryAccuracy, HardCasesNearMidpointsAreCorrectlyRounded) {
+    std::mt19937_64 random(7);
+    const long runs = std::max(SampleCount() / 2, 200000L);
+    const struct {
+        const char* name;
+        Extended (*ours)(Extended);
+        MpfrFunction reference;
+        std::vector<Extended> arguments;
+    } sets[] = {
+        {"ln", rtl::ExtendedLn, mpfr_log, HardCases(mpfr_log, Reciprocal, random, LargeOrSmall, runs, 0x1p-30)},
+        {"exp", rtl::ExtendedExp, mpfr_exp, HardCases(mpfr_exp, mpfr_exp, random, NearTwoToMinus14, runs, 0x1p-30)},
+    };
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.name);
+        // Within 2^-30 of a midpoint: about four in 2^16 runs; some of them
+        // closer than the fast path's bound, so the accurate path decides.
+        EXPECT_GE(set.arguments.size(), 4u);
+        for (const Extended x : set.arguments) {
+            SCOPED_TRACE(testing::PrintToString(x));
+            EXPECT_TRUE(rtl::Identical(set.ours(x), CorrectlyRounded(set.reference, x)));
+        }
     }
 }

@@ -8,6 +8,9 @@
 #include "ElementaryFunctions.h"
 #include "FloatMath.h"
 
+#include "ExtendedTesting.h"
+
+using extended_testing::operator""_x;
 using rtl::Extended;
 
 namespace {
@@ -28,8 +31,8 @@ Fault FaultOf(const std::function<void()>& operation) {
     return Fault::None;
 }
 
-constexpr Extended kExtendedMax = LDBL_MAX;
-constexpr Extended kTwo63 = 9223372036854775808.0L;
+constexpr Extended kExtendedMax = Extended::Max();
+constexpr Extended kTwo63 = 9223372036854775808.0;  // 2^63
 
 }  // namespace
 
@@ -38,28 +41,28 @@ TEST(Round, TiesGoToTheEvenNeighbour) {
         Extended value;
         std::int64_t expected;
     } cases[] = {
-        {20.5L, 20},   {21.5L, 22},   {127.5L, 128}, {0.5L, 0},     {1.5L, 2},     {-0.5L, 0},
-        {-1.5L, -2},   {-2.5L, -2},   {2.4999L, 2},  {2.5001L, 3},  {-2.5001L, -3}, {0.49999999999999999L, 0},
-        {255.0L, 255}, {4503599627370497.5L, 4503599627370498},
+        {20.5_x, 20},   {21.5_x, 22},   {127.5_x, 128}, {0.5_x, 0},     {1.5_x, 2},     {-0.5_x, 0},
+        {-1.5_x, -2},   {-2.5_x, -2},   {2.4999_x, 2},  {2.5001_x, 3},  {-2.5001_x, -3}, {0.49999999999999999_x, 0},
+        {255.0_x, 255}, {4503599627370497.5_x, 4503599627370498},
         {kTwo63 - 1, std::numeric_limits<std::int64_t>::max()},
         {-kTwo63, std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<double>(c.value));
+        SCOPED_TRACE(testing::Message() << (c.value).ToDouble());
         EXPECT_EQ(rtl::Round(c.value), c.expected);
     }
 }
 
 TEST(Round, OutsideTheInt64RangeIsAnInvalidOperation) {
-    for (Extended value : {kTwo63, kTwo63 - 0.5L, -kTwo63 - 1, kExtendedMax, -kExtendedMax,
-                           std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity()}) {
-        SCOPED_TRACE(static_cast<double>(value));
+    for (Extended value : {kTwo63, kTwo63 - 0.5_x, -kTwo63 - 1, kExtendedMax, -kExtendedMax,
+                           Extended::DefaultNaN(), Extended::Infinity()}) {
+        SCOPED_TRACE((value).ToDouble());
         EXPECT_EQ(FaultOf([&] { rtl::Round(value); }), Fault::InvalidOp);
     }
 }
 
 TEST(CheckedArithmetic, RaisesEachFaultAtItsOperation) {
-    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended nan = Extended::DefaultNaN();
     const struct {
         const char* name;
         std::function<void()> operation;
@@ -68,11 +71,11 @@ TEST(CheckedArithmetic, RaisesEachFaultAtItsOperation) {
         {"0 / 0", [] { rtl::Div(0, 0); }, Fault::InvalidOp},
         {"1 / 0", [] { rtl::Div(1, 0); }, Fault::ZeroDivide},
         {"-1 / 0", [] { rtl::Div(-1, 0); }, Fault::ZeroDivide},
-        {"1 / -0", [] { rtl::Div(1, -0.0L); }, Fault::ZeroDivide},
-        {"max / tiny", [] { rtl::Div(kExtendedMax, 0.5L); }, Fault::Overflow},
+        {"1 / -0", [] { rtl::Div(1, -0.0_x); }, Fault::ZeroDivide},
+        {"max / tiny", [] { rtl::Div(kExtendedMax, 0.5_x); }, Fault::Overflow},
         {"max * 2", [] { rtl::Mul(kExtendedMax, 2); }, Fault::Overflow},
         {"max + max", [] { rtl::Add(kExtendedMax, kExtendedMax); }, Fault::Overflow},
-        {"tiny * tiny underflows silently", [] { rtl::Mul(LDBL_MIN, LDBL_MIN); }, Fault::None},
+        {"tiny * tiny underflows silently", [] { rtl::Mul(Extended::MinNormal(), Extended::MinNormal()); }, Fault::None},
         {"1 / 3 is inexact, silently", [] { rtl::Div(1, 3); }, Fault::None},
         {"NaN > 1", [nan] { rtl::Greater(nan, 1); }, Fault::InvalidOp},
         {"1 > NaN", [nan] { rtl::Greater(1, nan); }, Fault::InvalidOp},
@@ -91,21 +94,21 @@ TEST(StoreDouble, OverflowsExactlyWhenTheRoundedValueWouldBeInfinite) {
     const Extended max = DBL_MAX;
     // Half an ulp of DBL_MAX above it rounds to infinity (ties to even goes up
     // to 2^1024); just below that it still rounds down to DBL_MAX.
-    const Extended halfUlp = std::ldexp(1.0L, 1023 - 53);
+    const Extended halfUlp = rtl::Scale(1.0_x, 1023 - 53);
     EXPECT_EQ(rtl::StoreDouble(max), DBL_MAX);
-    EXPECT_EQ(rtl::StoreDouble(max + halfUlp - std::ldexp(1.0L, 1023 - 63)), DBL_MAX);
+    EXPECT_EQ(rtl::StoreDouble(max + halfUlp - rtl::Scale(1.0_x, 1023 - 63)), DBL_MAX);
     EXPECT_EQ(FaultOf([&] { rtl::StoreDouble(max + halfUlp); }), Fault::Overflow);
     EXPECT_EQ(FaultOf([&] { rtl::StoreDouble(-max - halfUlp); }), Fault::Overflow);
-    EXPECT_EQ(FaultOf([] { rtl::StoreDouble(1e400L); }), Fault::Overflow);
+    EXPECT_EQ(FaultOf([] { rtl::StoreDouble(1e400_x); }), Fault::Overflow);
     // Below the smallest normal double: a denormal, silently.
-    EXPECT_EQ(rtl::StoreDouble(std::ldexp(1.0L, -1070)), std::ldexp(1.0, -1070));
-    EXPECT_EQ(rtl::StoreDouble(std::ldexp(1.0L, -1200)), 0.0);
+    EXPECT_EQ(rtl::StoreDouble(rtl::Scale(1.0_x, -1070)), std::ldexp(1.0, -1070));
+    EXPECT_EQ(rtl::StoreDouble(rtl::Scale(1.0_x, -1200)), 0.0);
 }
 
 TEST(StoreDouble, RoundsTheExtendedValueOnceToNearestEven) {
     // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: it goes to the even 1.
-    EXPECT_EQ(rtl::StoreDouble(1.0L + std::ldexp(1.0L, -53)), 1.0);
-    EXPECT_EQ(rtl::StoreDouble(1.0L + std::ldexp(1.0L, -53) + std::ldexp(1.0L, -63)), 1.0 + std::ldexp(1.0, -52));
+    EXPECT_EQ(rtl::StoreDouble(1.0_x + rtl::Scale(1.0_x, -53)), 1.0);
+    EXPECT_EQ(rtl::StoreDouble(1.0_x + rtl::Scale(1.0_x, -53) + rtl::Scale(1.0_x, -63)), 1.0 + std::ldexp(1.0, -52));
 }
 
 TEST(Power, FollowsItsRulesInOrder) {
@@ -115,12 +118,12 @@ TEST(Power, FollowsItsRulesInOrder) {
     } cases[] = {
         {"p = 0 gives 1 for b = 0", 0, 0, 1},
         {"p = 0 gives 1 for b = 5", 5, 0, 1},
-        {"b = 0, p > 0 gives 0", 0, 1.9L, 0},
+        {"b = 0, p > 0 gives 0", 0, 1.9_x, 0},
         {"b = 0, whole p > 0 gives 0", 0, 3, 0},
         {"whole p squares", 3, 5, 243},
-        {"whole p = 1", 0.7L, 1, 0.7L},
-        {"negative whole p", 2, -3, 0.125L},
-        {"whole p as 2.0", 1.5L, 2.0L, 2.25L},
+        {"whole p = 1", 0.7_x, 1, 0.7_x},
+        {"negative whole p", 2, -3, 0.125_x},
+        {"whole p as 2.0", 1.5_x, 2.0_x, 2.25_x},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +133,7 @@ TEST(Power, FollowsItsRulesInOrder) {
 
 TEST(Power, IntegerPowerMultipliesFromTheLowestBitInExtended) {
     // b^13 = b * b^4 * b^8, each factor squared in extended precision.
-    const Extended b = 1.0000001L;
+    const Extended b = 1.0000001_x;
     Extended running = b, result = 1;
     for (unsigned bits = 13; bits != 0; bits >>= 1) {
         if (bits & 1) result *= running;
@@ -143,9 +146,9 @@ TEST(Power, IntegerPowerMultipliesFromTheLowestBitInExtended) {
 TEST(Power, FractionalOrHugeExponentsUseExpOfLn) {
     const struct {
         Extended base, exponent;
-    } cases[] = {{0.7L, 1.9L}, {3.0L, -0.5L}, {1.0000001L, 2147483648.0L}, {1.0000001L, 1e10L}, {5.0L, 1e-3L}};
+    } cases[] = {{0.7_x, 1.9_x}, {3.0_x, -0.5_x}, {1.0000001_x, 2147483648.0_x}, {1.0000001_x, 1e10_x}, {5.0_x, 1e-3_x}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<double>(c.exponent));
+        SCOPED_TRACE((c.exponent).ToDouble());
         EXPECT_EQ(rtl::Power(c.base, c.exponent), rtl::ExtendedExp(c.exponent * rtl::ExtendedLn(c.base)));
     }
 }
@@ -157,10 +160,10 @@ TEST(Power, FaultsAtTheStepThatCausesThem) {
         Fault expected;
     } cases[] = {
         {"0 to a negative whole power: 1 / 0", 0, -2, Fault::ZeroDivide},
-        {"0 to a negative fraction: ln 0", 0, -1.5L, Fault::ZeroDivide},
+        {"0 to a negative fraction: ln 0", 0, -1.5_x, Fault::ZeroDivide},
         {"integer power beyond the extended range", 10, 5000, Fault::Overflow},
-        {"exp beyond the extended range", 10, 5000.5L, Fault::Overflow},
-        {"tiny to a negative whole power underflows, then 1 / 0", 1e-10L, -1000000, Fault::ZeroDivide},
+        {"exp beyond the extended range", 10, 5000.5_x, Fault::Overflow},
+        {"tiny to a negative whole power underflows, then 1 / 0", 1e-10_x, -1000000, Fault::ZeroDivide},
         {"a result above the largest double is fine in extended", 10, 400, Fault::None},
     };
     for (const auto& c : cases) {

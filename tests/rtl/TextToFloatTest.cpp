@@ -6,6 +6,9 @@
 #include "FormatSettings.h"
 #include "TextToFloat.h"
 
+#include "ExtendedTesting.h"
+
+using extended_testing::operator""_x;
 using rtl::Extended;
 
 namespace {
@@ -25,25 +28,25 @@ struct Rejected {
 
 TEST(TextToFloat, AcceptsTheGrammar) {
     const Accepted cases[] = {
-        {"1,9", ",", 1.9L},
-        {"  1,9  ", ",", 1.9L},
+        {"1,9", ",", 0xf.333333333333333p-3_x},
+        {"  1,9  ", ",", 0xf.333333333333333p-3_x},
         {"2E1", ",", 20},
         {"2e", ",", 2},
         {"2e+", ",", 2},
-        {"2e-1", ",", 0.2L},
-        {"+,5", ",", 0.5L},
+        {"2e-1", ",", 0xc.ccccccccccccccdp-6_x},
+        {"+,5", ",", 0x8p-4_x},
         {",", ",", 0},
         {"-,", ",", 0},
         {"5,", ",", 5},
         {"-3", ",", -3},
         {"007", ",", 7},
-        {"1.9", ".", 1.9L},
-        {"1E499", ".", 1e499L},
-        {"1E500", ".", 1e500L},
-        {"1E-500", ".", 1e-500L},
+        {"1.9", ".", 0xf.333333333333333p-3_x},
+        {"1E499", ".", 0xc.7c265ea160544acp+1654_x},
+        {"1E500", ".", 0xf.9b2ff649b8695d7p+1657_x},
+        {"1E-500", ".", 0x8.33ada2003db9a8p-1664_x},
         {"1E0000000000003", ".", 1000},
         {"0,1E-4999", ",", 0},  // 4, 49, 499, 4999 is read; 1E-5000 underflows to 0, no overflow
-        {"٫5", "٫", 0.5L},  // a separator of more than one byte
+        {"٫5", "٫", 0x8p-4_x},  // a separator of more than one byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' with '" + c.separator + "'");
@@ -89,11 +92,11 @@ TEST(TextToFloat, RejectsWhatTheGrammarDoesNotHold) {
 
 TEST(TextToFloat, FormsTheValueInExtendedPrecisionCorrectlyRounded) {
     // 0.1 in extended differs from the double 0.1.
-    EXPECT_EQ(*rtl::TextToFloat("0,1", ","), 0.1L);
+    EXPECT_EQ(*rtl::TextToFloat("0,1", ","), 0xc.ccccccccccccccdp-7_x);
     EXPECT_NE(*rtl::TextToFloat("0,1", ","), static_cast<Extended>(0.1));
     const std::string longText = "0," + std::string(3000, '3');
-    EXPECT_EQ(*rtl::TextToFloat(longText, ","), 1.0L / 3.0L);
-    EXPECT_EQ(*rtl::TextToFloat("1189731495357231765E4913", "."), 1.189731495357231765e4931L);
+    EXPECT_EQ(*rtl::TextToFloat(longText, ","), 0x8p-3_x / 0xcp-2_x);
+    EXPECT_EQ(*rtl::TextToFloat("1189731495357231765E4913", "."), 0xc.cccccccccccccccp+16377_x);
 }
 
 TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
@@ -102,11 +105,11 @@ TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
     // Linux's name of the German locale, then Windows' C run-time's.
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr)
         GTEST_SKIP() << "no German locale";
-    EXPECT_EQ(*rtl::TextToFloat("1.5", "."), 1.5L);
+    EXPECT_EQ(*rtl::TextToFloat("1.5", "."), 0xcp-3_x);
     EXPECT_FALSE(rtl::TextToFloat("1,5", ".").has_value());
     // Too many digits for the exact fast path: the C library reads these.
-    EXPECT_EQ(*rtl::TextToFloat("1.50000000000000000000000001", "."), 1.5L);
-    EXPECT_EQ(*rtl::TextToFloat("1,50000000000000000000000001", ","), 1.5L);
+    EXPECT_EQ(*rtl::TextToFloat("1.50000000000000000000000001", "."), 0xcp-3_x);
+    EXPECT_EQ(*rtl::TextToFloat("1,50000000000000000000000001", ","), 0xcp-3_x);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
@@ -114,7 +117,7 @@ TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
     // From a std::string: assigning the literal itself makes GCC 12 at -O3
     // report a -Wrestrict overlap inside std::string that cannot happen.
     rtl::FormatSettings().DecimalSeparator = std::string(",");
-    EXPECT_EQ(rtl::StrToFloat(" 1,25 "), 1.25L);
+    EXPECT_EQ(rtl::StrToFloat(" 1,25 "), 0xap-3_x);
     for (const std::string text : {"abc", "", " 1.9 ", "1.000,5"}) {
         SCOPED_TRACE(text);
         try {
@@ -134,20 +137,20 @@ TEST(TextToFloat, LongTextsAreReadCorrectlyRoundedAndTheSameInEveryBuild) {
         const char* text;
         Extended value;
     } cases[] = {
-        {"3.14159265358979323846264338327950288", 0xc.90fdaa22168c235p-2L},
-        {"1.50000000000000000000000001", 0xcp-3L},
-        {"9.99999999999999999999e4931", 0xd.72cb2a95c7ef6cdp+16380L},
-        {"1e-4940", 0x0.000000663278e62p-16385L},
-        {"0.1000000000000000000000000000000000001", 0xc.ccccccccccccccdp-7L},
-        {"123456789012345678901234567890", 0xc.77487fb61b9f077p+93L},
-        {"2.7182818284590452353602874713526625e-300", 0xe.9035351503e147bp-999L},
-        {"1.18973149535723176502e4932", 0xf.fffffffffffffffp+16380L},
-        {"3.6451995318824746025e-4951", 0x0.000000000000001p-16385L},
+        {"3.14159265358979323846264338327950288", 0xc.90fdaa22168c235p-2_x},
+        {"1.50000000000000000000000001", 0xcp-3_x},
+        {"9.99999999999999999999e4931", 0xd.72cb2a95c7ef6cdp+16380_x},
+        {"1e-4940", 0x0.000000663278e62p-16385_x},
+        {"0.1000000000000000000000000000000000001", 0xc.ccccccccccccccdp-7_x},
+        {"123456789012345678901234567890", 0xc.77487fb61b9f077p+93_x},
+        {"2.7182818284590452353602874713526625e-300", 0xe.9035351503e147bp-999_x},
+        {"1.18973149535723176502e4932", 0xf.fffffffffffffffp+16380_x},
+        {"3.6451995318824746025e-4951", 0x0.000000000000001p-16385_x},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto value = rtl::TextToFloat(c.text, ".");
         ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(*value, c.value) << std::hexfloat << *value;
+        EXPECT_EQ(*value, c.value) << *value;
     }
 }

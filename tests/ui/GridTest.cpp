@@ -12,6 +12,8 @@
 #include "Random.h"
 #include "TextToFloat.h"
 
+using rtl::Extended;
+
 namespace {
 
 TColor PixelAt(int x, int y) { return GridImage->Bitmap()->Pixel(x, y); }
@@ -19,27 +21,28 @@ TColor PixelAt(int x, int y) { return GridImage->Bitmap()->Pixel(x, y); }
 // The fill colour of the cell at column c, row r, read off the drawing surface.
 TColor FillOf(int c, int r) { return PixelAt(20 * c + 10, 20 * r + 10); }
 
-// A plain, independent computation of one step, for comparison bit for bit.
-std::vector<double> ReferenceStep(const std::vector<double>& states, long double alpha) {
+// A plain, independent computation of one step, for comparison bit for
+// bit: the extended arithmetic itself, none of the step's checked helpers.
+std::vector<double> ReferenceStep(const std::vector<double>& states, Extended alpha) {
     double sum = 0, max = 0;
     for (double s : states) {
-        sum = static_cast<double>(static_cast<long double>(sum) + s);
+        sum = (Extended(sum) + s).ToDouble();
         if (s > max) max = s;
     }
-    const double mean = static_cast<double>(sum / static_cast<long double>(states.size()));
-    const double a = static_cast<double>(alpha);
+    const double mean = (Extended(sum) / Extended(states.size())).ToDouble();
+    const double a = alpha.ToDouble();
     std::vector<double> next;
     for (double s : states) {
-        const long double q = s / static_cast<long double>(mean);
-        long double p;
+        const Extended q = Extended(s) / mean;
+        Extended p;
         if (a == std::trunc(a)) {
             p = 1;
             for (int i = 0; i < std::abs(static_cast<int>(a)); ++i) p *= q;  // the same as squaring for |alpha| <= 2
             if (a < 0) p = 1 / p;
         } else {
-            p = rtl::ExtendedExp(static_cast<long double>(a) * rtl::ExtendedLn(q));
+            p = rtl::ExtendedExp(Extended(a) * rtl::ExtendedLn(q));
         }
-        next.push_back(static_cast<double>(p));
+        next.push_back(p.ToDouble());
     }
     return next;
 }
@@ -192,9 +195,9 @@ TEST(GrowthStep, AlphaOneMakesTheStatesAddUpToTheCellCount) {
     FormPtr form = MakeForm();
     form->Edit_alpha->SetText("1");
     form->Timer1Timer(nullptr);
-    long double total = 0;
+    Extended total = 0;
     for (double s : StatesOf(*form)) total += s;
-    EXPECT_NEAR(static_cast<double>(total), 400.0, 1e-10);
+    EXPECT_NEAR(total.ToDouble(), 400.0, 1e-10);
     const std::vector<double> once = StatesOf(*form);
     form->Timer1Timer(nullptr);
     const std::vector<double> twice = StatesOf(*form);
@@ -254,8 +257,8 @@ TEST(GrowthStep, SumsInExtendedAndRoundsToDoubleAfterEachAddition) {
     SetStates(*form, {1.0, tiny, tiny});
     form->Edit_alpha->SetText("1");
     form->Timer1Timer(nullptr);
-    const long double mean = static_cast<double>(1.0L / 3);
-    EXPECT_EQ(form->Cells[0][0]->State(), static_cast<double>(1.0L / mean));
+    const double mean = (Extended(1) / 3).ToDouble();
+    EXPECT_EQ(form->Cells[0][0]->State(), (Extended(1) / mean).ToDouble());
 }
 
 TEST(GrowthStep, ReadsAlphaWithTheSeparatorInForceWhenTheStepRuns) {

@@ -212,9 +212,9 @@ TEST_F(ShownWindow, ReStartRunsTheNextStep500msAfterTheClickWithTheEditedAlpha) 
     EXPECT_GE(elapsed, 490);
     EXPECT_LE(elapsed, 700);
     EXPECT_EQ(form->lbl_Steps->Caption(), std::to_string(count + 1));
-    long double total = 0;
+    double total = 0;
     for (double s : StatesOf(*form)) total += s;
-    EXPECT_NEAR(static_cast<double>(total), 400.0, 1e-9);
+    EXPECT_NEAR(total, 400.0, 1e-9);
 }
 
 TEST_F(ShownWindow, ReStartWhileRunningDoesNotShiftTheRhythm) {

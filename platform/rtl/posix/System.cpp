@@ -22,11 +22,6 @@ locale_t Utf8Locale() {
     return utf8;
 }
 
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
 }  // namespace
 
 std::string ExecutablePath() {
@@ -99,12 +94,6 @@ std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName) 
     return symbol;
 }
 
-Extended ReadCNotation(const std::string& text, std::size_t& read) {
-    char* end = nullptr;
-    const Extended value = strtold_l(text.c_str(), &end, CLocale());
-    read = static_cast<std::size_t>(end - text.c_str());
-    return value;
-}
 
 }  // namespace system
 }  // namespace rtl

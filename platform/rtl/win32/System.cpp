@@ -106,14 +106,6 @@ std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName) 
     return Narrowed(std::wstring_view(symbol, static_cast<std::size_t>(length - 1)));
 }
 
-Extended ReadCNotation(const std::string& text, std::size_t& read) {
-    // The program never changes the C run-time's locale from "C", whose
-    // decimal symbol is the point.
-    char* end = nullptr;
-    const Extended value = std::strtold(text.c_str(), &end);
-    read = static_cast<std::size_t>(end - text.c_str());
-    return value;
-}
 
 }  // namespace system
 }  // namespace rtl

@@ -1,0 +1,206 @@
+#pragma once
+#include <cstdint>
+
+#include "ElementaryTables.h"
+#include "ExtendedRounding.h"
+
+// Signed fixed-point numbers for the elementary functions, in two widths
+// with one interface: Fixed128 (112 fraction bits, for the fast path) and
+// Fixed256 (240 fraction bits, for the accurate path). Both hold values of
+// magnitude below 2^15. Sums are exact; a product or quotient is truncated
+// toward zero, an error below one unit of the last place. Private to
+// platform/rtl.
+namespace rtl::fixed_point {
+
+using extended_internal::U128;
+using I128 = __int128;
+
+class Fixed128 {
+public:
+    static constexpr int kFraction = 112;
+
+    constexpr Fixed128() = default;
+    static constexpr Fixed128 FromRaw(I128 raw) {
+        Fixed128 x;
+        x.FRaw = raw;
+        return x;
+    }
+    // The top two limbs of a table constant: the same value at 112 bits.
+    static constexpr Fixed128 FromConstant(const elementary_tables::Constant& c) {
+        return FromRaw(static_cast<I128>((static_cast<U128>(c.limbs[0]) << 64) | c.limbs[1]));
+    }
+    static constexpr Fixed128 FromInteger(std::int64_t n) { return FromRaw(static_cast<I128>(n) * (static_cast<I128>(1) << kFraction)); }
+    // magnitude 2^exponent, truncated below the last fraction bit; the
+    // result's magnitude must stay below 2^15.
+    static Fixed128 FromScaled(U128 magnitude, int exponent, bool negative) {
+        const int shift = exponent + kFraction;
+        const U128 raw = shift >= 0 ? magnitude << shift : (shift > -128 ? magnitude >> -shift : 0);
+        const auto value = static_cast<I128>(raw);
+        return FromRaw(negative ? -value : value);
+    }
+    // c k, for a constant c and |k| < 2^24, with the third limb carried so
+    // that the error stays below a few units.
+    static Fixed128 ConstantTimes(const elementary_tables::Constant& c, std::int64_t k) {
+        const I128 high = FromConstant(c).FRaw * k;
+        const I128 low = (static_cast<I128>(c.limbs[2]) * k) >> 64;
+        return FromRaw(high + low);
+    }
+    // 1 / n, n > 0.
+    static constexpr Fixed128 Reciprocal(std::uint64_t n) { return FromRaw(static_cast<I128>((static_cast<U128>(1) << kFraction) / n)); }
+    Fixed128 DividedBy(std::uint64_t n) const { return FromRaw(FRaw / static_cast<I128>(n)); }
+
+    friend Fixed128 operator+(Fixed128 a, Fixed128 b) { return FromRaw(a.FRaw + b.FRaw); }
+    friend Fixed128 operator-(Fixed128 a, Fixed128 b) { return FromRaw(a.FRaw - b.FRaw); }
+    Fixed128 operator-() const { return FromRaw(-FRaw); }
+    friend Fixed128 operator*(Fixed128 a, Fixed128 b) {
+        const bool negative = (a.FRaw < 0) != (b.FRaw < 0);
+        const U128 x = a.FRaw < 0 ? -static_cast<U128>(a.FRaw) : static_cast<U128>(a.FRaw);
+        const U128 y = b.FRaw < 0 ? -static_cast<U128>(b.FRaw) : static_cast<U128>(b.FRaw);
+        const auto x1 = static_cast<std::uint64_t>(x >> 64), x0 = static_cast<std::uint64_t>(x);
+        const auto y1 = static_cast<std::uint64_t>(y >> 64), y0 = static_cast<std::uint64_t>(y);
+        const U128 low = static_cast<U128>(x0) * y0;
+        const U128 middle1 = static_cast<U128>(x1) * y0, middle2 = static_cast<U128>(x0) * y1;
+        const U128 high = static_cast<U128>(x1) * y1;
+        // The 256-bit product as high:low, then bits 112 .. 239.
+        const U128 middle = (low >> 64) + static_cast<std::uint64_t>(middle1) + static_cast<std::uint64_t>(middle2);
+        const U128 top = high + (middle1 >> 64) + (middle2 >> 64) + (middle >> 64);
+        const U128 bottom = (middle << 64) | static_cast<std::uint64_t>(low);
+        const U128 product = (top << (128 - kFraction)) | (bottom >> kFraction);
+        const auto value = static_cast<I128>(product);
+        return FromRaw(negative ? -value : value);
+    }
+
+    bool Negative() const { return FRaw < 0; }
+    bool IsZero() const { return FRaw == 0; }
+    // |value| as significand 2^exponent with the top bit set, truncated;
+    // the value is not zero.
+    void Normalised(U128& significand, int& exponent) const {
+        const U128 magnitude = FRaw < 0 ? -static_cast<U128>(FRaw) : static_cast<U128>(FRaw);
+        const int shift = extended_internal::CountLeadingZeros(magnitude);
+        significand = magnitude << shift;
+        exponent = -kFraction - shift;
+    }
+
+private:
+    I128 FRaw = 0;
+};
+
+class Fixed256 {
+public:
+    static constexpr int kFraction = 240;
+
+    constexpr Fixed256() = default;
+    static constexpr Fixed256 FromConstant(const elementary_tables::Constant& c) {
+        Fixed256 x;
+        for (int k = 0; k < 4; ++k) x.FLimbs[k] = c.limbs[3 - k];
+        return x;
+    }
+    static Fixed256 FromInteger(std::int64_t n) {
+        Fixed256 x;
+        const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+        x.FLimbs[3] = magnitude << 48;
+        x.FLimbs[2] = 0;
+        return n < 0 ? -x : x;
+    }
+    static Fixed256 FromScaled(U128 magnitude, int exponent, bool negative) {
+        Fixed256 x;
+        const int shift = exponent + kFraction;  // where magnitude's last bit lands
+        for (int k = 0; k < 4; ++k) {
+            // Limb k holds bits 64k .. 64k + 63.
+            const int at = shift - 64 * k;
+            if (at >= 0 && at < 64) x.FLimbs[k] |= static_cast<std::uint64_t>(magnitude << at);
+            else if (at < 0 && at > -128) x.FLimbs[k] |= static_cast<std::uint64_t>(magnitude >> -at);
+        }
+        return negative ? -x : x;
+    }
+    static Fixed256 ConstantTimes(const elementary_tables::Constant& c, std::int64_t k) { return FromConstant(c).TimesInteger(k); }
+    static Fixed256 Reciprocal(std::uint64_t n) { return FromInteger(1).DividedBy(n); }
+    Fixed256 DividedBy(std::uint64_t n) const {
+        const bool negative = Negative();
+        Fixed256 x = negative ? -*this : *this;
+        U128 remainder = 0;
+        for (int k = 3; k >= 0; --k) {
+            const U128 current = (remainder << 64) | x.FLimbs[k];
+            x.FLimbs[k] = static_cast<std::uint64_t>(current / n);
+            remainder = current % n;
+        }
+        return negative ? -x : x;
+    }
+    Fixed256 TimesInteger(std::int64_t n) const {
+        const bool negative = Negative() != (n < 0);
+        const Fixed256 x = Negative() ? -*this : *this;
+        const auto factor = static_cast<std::uint64_t>(n < 0 ? -n : n);
+        Fixed256 result;
+        U128 carry = 0;
+        for (int k = 0; k < 4; ++k) {
+            const U128 part = static_cast<U128>(x.FLimbs[k]) * factor + carry;
+            result.FLimbs[k] = static_cast<std::uint64_t>(part);
+            carry = part >> 64;
+        }
+        return negative ? -result : result;
+    }
+
+    friend Fixed256 operator+(const Fixed256& a, const Fixed256& b) {
+        Fixed256 sum;
+        U128 carry = 0;
+        for (int k = 0; k < 4; ++k) {
+            const U128 part = static_cast<U128>(a.FLimbs[k]) + b.FLimbs[k] + carry;
+            sum.FLimbs[k] = static_cast<std::uint64_t>(part);
+            carry = part >> 64;
+        }
+        return sum;
+    }
+    Fixed256 operator-() const {
+        Fixed256 negated;
+        U128 carry = 1;
+        for (int k = 0; k < 4; ++k) {
+            const U128 part = static_cast<U128>(~FLimbs[k]) + carry;
+            negated.FLimbs[k] = static_cast<std::uint64_t>(part);
+            carry = part >> 64;
+        }
+        return negated;
+    }
+    friend Fixed256 operator-(const Fixed256& a, const Fixed256& b) { return a + -b; }
+    friend Fixed256 operator*(const Fixed256& a, const Fixed256& b) {
+        const bool negative = a.Negative() != b.Negative();
+        const Fixed256 x = a.Negative() ? -a : a, y = b.Negative() ? -b : b;
+        std::uint64_t product[9] = {};
+        for (int i = 0; i < 4; ++i) {
+            U128 carry = 0;
+            for (int j = 0; j < 4; ++j) {
+                const U128 part = static_cast<U128>(x.FLimbs[i]) * y.FLimbs[j] + product[i + j] + carry;
+                product[i + j] = static_cast<std::uint64_t>(part);
+                carry = part >> 64;
+            }
+            product[i + 4] = static_cast<std::uint64_t>(carry);
+        }
+        // Bits 240 .. 495: three limbs and 48 bits up.
+        Fixed256 result;
+        for (int k = 0; k < 4; ++k) result.FLimbs[k] = (product[k + 3] >> 48) | (product[k + 4] << 16);
+        return negative ? -result : result;
+    }
+
+    bool Negative() const { return (FLimbs[3] >> 63) != 0; }
+    bool IsZero() const { return (FLimbs[0] | FLimbs[1] | FLimbs[2] | FLimbs[3]) == 0; }
+    void Normalised(U128& significand, int& exponent) const {
+        const Fixed256 x = Negative() ? -*this : *this;
+        int top = 3;
+        while (top > 0 && x.FLimbs[top] == 0) --top;
+        // Gather the 128 bits from the highest set bit down, truncated.
+        const int lead = std::countl_zero(x.FLimbs[top]);
+        const int highBit = 64 * top + 63 - lead;  // position of the top bit
+        U128 bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int at = 64 * k - (highBit - 127);  // where limb k's bit 0 lands
+            if (at >= 0 && at < 128) bits |= static_cast<U128>(x.FLimbs[k]) << at;
+            else if (at < 0 && at > -64) bits |= static_cast<U128>(x.FLimbs[k] >> -at);
+        }
+        significand = bits;
+        exponent = highBit - 127 - kFraction;
+    }
+
+private:
+    std::uint64_t FLimbs[4] = {};  // least significant first
+};
+
+}  // namespace rtl::fixed_point
