@@ -14,6 +14,7 @@
 
 #include "CellForm.h"
 #include "ElementaryFunctions.h"
+#include "ExtendedTesting.h"
 #include "FormatSettings.h"
 #include "TApplication.h"
 #include "TextToFloat.h"
@@ -21,7 +22,11 @@
 namespace {
 
 constexpr int kCells = 6;
+// The reference computes on the x87 unit's long double, independently of
+// the program's own extended type; only ln and exp are the program's.
 using Ld = long double;
+using extended_testing::FromLongDouble;
+using extended_testing::ToLongDouble;
 
 enum class Kind { None, Convert, InvalidOp, ZeroDivide, Overflow };
 
@@ -64,9 +69,9 @@ std::optional<Ld> PowerOf(Ld q, Ld p, Kind& kind) {
         return result;
     }
     if (q == 0) return kind = Kind::ZeroDivide, std::nullopt;
-    const Ld product = p * rtl::ExtendedLn(q);
+    const Ld product = p * ToLongDouble(rtl::ExtendedLn(FromLongDouble(q)));
     if (std::isinf(product)) return kind = Kind::Overflow, std::nullopt;
-    const Ld result = rtl::ExtendedExp(product);
+    const Ld result = ToLongDouble(rtl::ExtendedExp(FromLongDouble(product)));
     if (std::isinf(result)) return kind = Kind::Overflow, std::nullopt;
     return result;
 }
@@ -90,7 +95,7 @@ Expected Work(const std::vector<double>& states, const std::vector<std::int32_t>
     const auto alphaValue = rtl::TextToFloat(alphaText, ",");
     for (int i = 0; i < kCells; ++i) {
         if (!alphaValue) return fail(Kind::Convert, i);
-        const double alpha = static_cast<double>(*alphaValue);
+        const double alpha = alphaValue->ToDouble();
         if (std::isinf(alpha)) return fail(Kind::Overflow, i);
         if (mean == 0) return fail(states[i] == 0 ? Kind::InvalidOp : Kind::ZeroDivide, i);
         Kind kind = Kind::None;

@@ -1,6 +1,7 @@
 // Fuzzes the text-to-number conversion. The first byte picks the decimal
 // separator, the rest is the text. Checked: an accepted text matches the
-// grammar, and its value is that of the same number written in the C locale;
+// grammar, and its value is that of the same number written in the C locale
+// and read by the C library's strtold on the x87's long double;
 // a rejected text breaks the grammar or overflows the extended range.
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ExtendedTesting.h"
 #include "TextToFloat.h"
 
 namespace {
@@ -72,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!value) std::abort();  // rejected inside the grammar
-    if (std::memcmp(&*value, &expected, 10) != 0) std::abort();  // a different value
+    if (!rtl::Identical(*value, extended_testing::FromLongDouble(expected))) std::abort();  // a different value
     return 0;
 }

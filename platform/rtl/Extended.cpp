@@ -18,7 +18,6 @@ using extended_internal::Unpack;
 using extended_internal::Unpacked;
 using U128 = unsigned __int128;
 
-constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
 
 Extended Quieted(Extended x) { return Extended::FromBits(x.SignAndExponent(), x.Significand() | kQuietBit); }
@@ -150,7 +149,8 @@ double Extended::ToDouble() const {
 }
 
 Extended Scale(Extended x, int n) {
-    if (!x.IsFinite() || x.IsZero()) return x;
+    if (x.IsNaN()) return Quieted(x);
+    if (x.IsInfinite() || x.IsZero()) return x;
     const Unpacked u = Unpack(x);
     // Beyond these the result is an infinity or rounds to zero anyway.
     const int bounded = n > 40000 ? 40000 : (n < -40000 ? -40000 : n);
@@ -185,7 +185,8 @@ bool IntegerMagnitude(Extended x, Rounding rounding, std::uint64_t& magnitude) {
 }
 
 Extended ToIntegral(Extended x, Rounding rounding) {
-    if (!x.IsFinite() || x.IsZero()) return x;
+    if (x.IsNaN()) return Quieted(x);
+    if (x.IsInfinite() || x.IsZero()) return x;
     std::uint64_t magnitude = 0;
     if (!IntegerMagnitude(x, rounding, magnitude)) return x;  // already whole
     const Extended result(magnitude);

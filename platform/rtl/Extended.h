@@ -88,11 +88,12 @@ constexpr bool Identical(Extended a, Extended b) {
 
 constexpr Extended Abs(Extended x) { return Extended::FromBits(x.SignAndExponent() & 0x7FFF, x.Significand()); }
 
-// x 2^n, rounded once (only a subnormal result can be inexact).
+// x 2^n, rounded once (only a subnormal result can be inexact); a NaN
+// becomes quiet.
 Extended Scale(Extended x, int n);
 
 // The nearest integer, an exact half to the even one; Trunc drops the
-// fraction. NaNs, infinities and zeros stay as they are.
+// fraction. Infinities and zeros stay as they are, a NaN becomes quiet.
 Extended RoundToIntegral(Extended x);
 Extended Trunc(Extended x);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ElementaryFunctions.h"
+#include "ElementaryHardCases.h"
 #include "ElementaryTables.h"
 #include "ExtendedTesting.h"
 
@@ -278,4 +279,16 @@ TEST(ElementaryAccuracy, HardCasesNearMidpointsAreCorrectlyRounded) {
             EXPECT_TRUE(rtl::Identical(set.ours(x), CorrectlyRounded(set.reference, x)));
         }
     }
+}
+
+TEST(ElementaryAccuracy, StoredHardCasesCloserThanTheFastPathsBoundAreCorrectlyRounded) {
+    const auto check = [](const auto& arguments, Extended (*ours)(Extended), MpfrFunction reference) {
+        for (const auto& argument : arguments) {
+            const Extended x = Extended::FromBits(argument.signAndExponent, argument.significand);
+            SCOPED_TRACE(testing::PrintToString(x));
+            EXPECT_PRED2(rtl::Identical, ours(x), CorrectlyRounded(reference, x));
+        }
+    };
+    check(elementary_hard_cases::kLn, rtl::ExtendedLn, mpfr_log);
+    check(elementary_hard_cases::kExp, rtl::ExtendedExp, mpfr_exp);
 }
