@@ -37,6 +37,20 @@ void Require(bool same) {
     if (!same) std::abort();
 }
 
+// fscale and frndint: the unit's own scaling and rounding, where C
+// libraries' ldexpl and rintl may be software (mingw-w64's keeps a
+// signalling NaN as it is).
+long double HardwareScale(long double x, int n) {
+    long double result;
+    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<long double>(n)));
+    return result;
+}
+long double HardwareRint(long double x) {
+    long double result;
+    asm("frndint" : "=t"(result) : "0"(x));
+    return result;
+}
+
 std::int64_t HardwareInt64(long double x) {
     std::int64_t result;
     asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
@@ -57,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(rtl::Identical(a / b, FromLongDouble(x / y)));
     Require((a < b) == (x < y) && (a == b) == (x == y) && (a <= b) == (x <= y));
     Require(rtl::ToInt64(a) == HardwareInt64(x));
-    Require(rtl::Identical(rtl::RoundToIntegral(a), FromLongDouble(std::rint(x))));
+    Require(rtl::Identical(rtl::RoundToIntegral(a), FromLongDouble(HardwareRint(x))));
     const double ours = a.ToDouble(), hardware = static_cast<double>(x);
     Require(std::memcmp(&ours, &hardware, sizeof ours) == 0);
     const int exponent = static_cast<int>(words() % 70000) - 35000;
-    Require(rtl::Identical(rtl::Scale(a, exponent), FromLongDouble(std::ldexp(x, exponent))));
+    Require(rtl::Identical(rtl::Scale(a, exponent), FromLongDouble(HardwareScale(x, exponent))));
     return 0;
 }

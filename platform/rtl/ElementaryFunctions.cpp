@@ -1,6 +1,7 @@
 #include "ElementaryFunctions.h"
 
 #include <optional>
+#include <type_traits>
 
 #include "ElementaryTables.h"
 #include "ExtendedRounding.h"
@@ -68,29 +69,49 @@ std::optional<Extended> RoundIfCertain(const Approximation& a) {
 // bounds are in units of the approximation's last bit and generous.
 template <class Fixed>
 struct Precision;
+// The fast path sums the terms from r^kLnFixedTerms (r^kExpFixedTerms) up
+// in doubles: they are below 2^-59 (2^-66), so the doubles' relative error
+// of a few 2^-53 adds under 2^-110 to the result.
 template <>
 struct Precision<Fixed128> {
     static constexpr int kLnTerms = 13;   // |r| < 2^-8.5: r^13 / 14 < 2^-114
     static constexpr int kExpTerms = 10;  // |r| < 2^-9.5: r^10 / 10! < 2^-116
+    static constexpr int kLnFixedTerms = 7;
+    static constexpr int kExpFixedTerms = 6;
     static constexpr U128 kError = static_cast<U128>(1) << 32;  // 2^-96 of the result
 };
 template <>
 struct Precision<Fixed256> {
     static constexpr int kLnTerms = 29;   // r^29 / 30 < 2^-250
     static constexpr int kExpTerms = 20;  // r^20 / 20! < 2^-251
+    static constexpr int kLnFixedTerms = kLnTerms;
+    static constexpr int kExpFixedTerms = kExpTerms;
     static constexpr U128 kError = 8;     // 2^-124 of the result: the 128 bits kept of 240
 };
+
+// sum of coefficient[k] x^(k - from) for k = from .. count - 1, in doubles.
+double DoubleTail(const double* coefficients, int from, int count, double x) {
+    double p = coefficients[count - 1];
+    for (int k = count - 2; k >= from; --k) p = p * x + coefficients[k];
+    return p;
+}
 
 // 1 / (k + 1) and 1 / k!, formed once per width.
 template <class Fixed>
 struct Coefficients {
     Fixed reciprocals[Precision<Fixed>::kLnTerms];
     Fixed inverseFactorials[Precision<Fixed>::kExpTerms];
+    double reciprocalsAsDoubles[Precision<Fixed>::kLnTerms] = {};
+    double inverseFactorialsAsDoubles[Precision<Fixed>::kExpTerms] = {};
     Coefficients() {
         for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocals[k] = Fixed::Reciprocal(static_cast<std::uint64_t>(k) + 1);
         inverseFactorials[0] = Fixed::FromInteger(1);
         for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
             inverseFactorials[k] = inverseFactorials[k - 1].DividedBy(static_cast<std::uint64_t>(k));
+        if constexpr (std::is_same_v<Fixed, Fixed128>) {
+            for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocalsAsDoubles[k] = reciprocals[k].ToDouble();
+            for (int k = 0; k < Precision<Fixed>::kExpTerms; ++k) inverseFactorialsAsDoubles[k] = inverseFactorials[k].ToDouble();
+        }
     }
 };
 
@@ -105,10 +126,14 @@ const Coefficients<Fixed>& CoefficientsOf() {
 // three units of 2^-fraction.
 template <class Fixed>
 Fixed Log1pOverR(const Fixed& r) {
-    const auto& c = CoefficientsOf<Fixed>().reciprocals;
+    using P = Precision<Fixed>;
+    const auto& coefficients = CoefficientsOf<Fixed>();
+    const auto& c = coefficients.reciprocals;
     const Fixed minusR = -r;
-    Fixed p = c[Precision<Fixed>::kLnTerms - 1];
-    for (int k = Precision<Fixed>::kLnTerms - 2; k >= 0; --k) p = p * minusR + c[k];
+    Fixed p = c[P::kLnTerms - 1];
+    if constexpr (P::kLnFixedTerms < P::kLnTerms)
+        p = Fixed::FromDouble(DoubleTail(coefficients.reciprocalsAsDoubles, P::kLnFixedTerms, P::kLnTerms, minusR.ToDouble()));
+    for (int k = P::kLnFixedTerms - 1; k >= 0; --k) p = p * minusR + c[k];
     return p;
 }
 
@@ -166,9 +191,13 @@ Approximation LnApproximation(const LnReduction& x) {
 template <class Fixed>
 Approximation ExpApproximation(const Unpacked& x, std::int64_t k) {
     const Fixed r = Fixed::FromScaled(x.significand, x.exponent, x.negative) - Fixed::ConstantTimes(tables::kLn2By256, k);
-    const auto& c = CoefficientsOf<Fixed>().inverseFactorials;
-    Fixed p = c[Precision<Fixed>::kExpTerms - 1];
-    for (int n = Precision<Fixed>::kExpTerms - 2; n >= 0; --n) p = p * r + c[n];
+    using P = Precision<Fixed>;
+    const auto& coefficients = CoefficientsOf<Fixed>();
+    const auto& c = coefficients.inverseFactorials;
+    Fixed p = c[P::kExpTerms - 1];
+    if constexpr (P::kExpFixedTerms < P::kExpTerms)
+        p = Fixed::FromDouble(DoubleTail(coefficients.inverseFactorialsAsDoubles, P::kExpFixedTerms, P::kExpTerms, r.ToDouble()));
+    for (int n = P::kExpFixedTerms - 1; n >= 0; --n) p = p * r + c[n];
     const Fixed value = Fixed::FromConstant(tables::kExp2Table[k & 255]) * p;
     return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed>::kError);
 }

@@ -38,6 +38,17 @@ public:
         const auto value = static_cast<I128>(raw);
         return FromRaw(negative ? -value : value);
     }
+    // A double, exactly as far as its bits reach down to 2^-112; |d| < 2^15.
+    static Fixed128 FromDouble(double d) {
+        const auto bits = std::bit_cast<std::uint64_t>(d);
+        const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+        if (biased == 0) return Fixed128();  // zero, or far below 2^-112
+        const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
+        return FromScaled(significand, biased - 1075, (bits >> 63) != 0);
+    }
+    // The value rounded to a double.
+    double ToDouble() const { return static_cast<double>(FRaw) * 0x1p-112; }
+
     // c k, for a constant c and |k| < 2^24, with the third limb carried so
     // that the error stays below a few units.
     static Fixed128 ConstantTimes(const elementary_tables::Constant& c, std::int64_t k) {

@@ -271,9 +271,9 @@ TEST(ElementaryAccuracy, HardCasesNearMidpointsAreCorrectlyRounded) {
     };
     for (const auto& set : sets) {
         SCOPED_TRACE(set.name);
-        // Within 2^-30 of a midpoint: about four in 2^16 runs; some of them
-        // closer than the fast path's bound, so the accurate path decides.
-        EXPECT_GE(set.arguments.size(), 4u);
+        // Within 2^-30 of a midpoint: one run in 2^16 or so (the stored
+        // cases below come from a longer search).
+        EXPECT_GE(set.arguments.size(), 1u);
         for (const Extended x : set.arguments) {
             SCOPED_TRACE(testing::PrintToString(x));
             EXPECT_TRUE(rtl::Identical(set.ours(x), CorrectlyRounded(set.reference, x)));

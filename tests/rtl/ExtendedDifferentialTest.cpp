@@ -35,6 +35,20 @@ struct Mismatches {
 
 // The x87's own conversions, as the compiler would not emit them for
 // out-of-range values: fistp stores the rounded value or the indefinite.
+// fscale and frndint: the unit's own scaling and rounding, where C
+// libraries' ldexpl and rintl may be software (mingw-w64's keeps a
+// signalling NaN as it is).
+long double HardwareScale(long double x, int n) {
+    long double result;
+    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<long double>(n)));
+    return result;
+}
+long double HardwareRint(long double x) {
+    long double result;
+    asm("frndint" : "=t"(result) : "0"(x));
+    return result;
+}
+
 std::int64_t HardwareInt64(long double x) {
     std::int64_t result;
     asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
@@ -87,8 +101,8 @@ TEST_F(ExtendedAgainstX87, ConversionsRoundingAndScalingGiveTheSameBits) {
         const long double x = ToLongDouble(a);
         if (rtl::ToInt64(a) != HardwareInt64(x)) toInt64.Note("to int64", a, a, rtl::ToInt64(a), HardwareInt64(x));
         if (rtl::ToInt32(a) != HardwareInt32(x)) toInt32.Note("to int32", a, a, rtl::ToInt32(a), HardwareInt32(x));
-        if (!rtl::Identical(rtl::RoundToIntegral(a), FromLongDouble(std::rint(x))))
-            roundToIntegral.Note("rint", a, a, rtl::RoundToIntegral(a), FromLongDouble(std::rint(x)));
+        if (!rtl::Identical(rtl::RoundToIntegral(a), FromLongDouble(HardwareRint(x))))
+            roundToIntegral.Note("rint", a, a, rtl::RoundToIntegral(a), FromLongDouble(HardwareRint(x)));
         if (!rtl::Identical(rtl::Trunc(a), FromLongDouble(std::trunc(x))))
             trunc.Note("trunc", a, a, rtl::Trunc(a), FromLongDouble(std::trunc(x)));
         const double ours = a.ToDouble(), hardware = static_cast<double>(x);
@@ -104,8 +118,8 @@ TEST_F(ExtendedAgainstX87, ConversionsRoundingAndScalingGiveTheSameBits) {
             fromInt64.Note("from int64", a, a, Extended(signedI), FromLongDouble(static_cast<long double>(signedI)));
 
         const int exponent = static_cast<int>(FRandom() % 70000) - 35000;
-        if (!rtl::Identical(rtl::Scale(a, exponent), FromLongDouble(std::ldexp(x, exponent))))
-            scale.Note("scale", a, exponent, rtl::Scale(a, exponent), FromLongDouble(std::ldexp(x, exponent)));
+        if (!rtl::Identical(rtl::Scale(a, exponent), FromLongDouble(HardwareScale(x, exponent))))
+            scale.Note("scale", a, exponent, rtl::Scale(a, exponent), FromLongDouble(HardwareScale(x, exponent)));
     }
     for (const auto* kind : {&toInt64, &toInt32, &roundToIntegral, &trunc, &toDouble, &fromDouble, &fromInt64, &scale})
         EXPECT_EQ(kind->count, 0) << kind->first;
