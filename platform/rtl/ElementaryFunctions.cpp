@@ -109,8 +109,11 @@ struct Coefficients {
         for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
             inverseFactorials[k] = inverseFactorials[k - 1].DividedBy(static_cast<std::uint64_t>(k));
         if constexpr (std::is_same_v<Fixed, Fixed128>) {
-            for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocalsAsDoubles[k] = reciprocals[k].ToDouble();
-            for (int k = 0; k < Precision<Fixed>::kExpTerms; ++k) inverseFactorialsAsDoubles[k] = inverseFactorials[k].ToDouble();
+            // Each below 1: to 2^-64, then rounded to a double, within 2^-52 of it.
+            for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocalsAsDoubles[k] = reciprocals[k].SmallToDouble();
+            for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
+                inverseFactorialsAsDoubles[k] = inverseFactorials[k].SmallToDouble();
+            inverseFactorialsAsDoubles[0] = 1;
         }
     }
 };
@@ -132,7 +135,7 @@ Fixed Log1pOverR(const Fixed& r) {
     const Fixed minusR = -r;
     Fixed p = c[P::kLnTerms - 1];
     if constexpr (P::kLnFixedTerms < P::kLnTerms)
-        p = Fixed::FromDouble(DoubleTail(coefficients.reciprocalsAsDoubles, P::kLnFixedTerms, P::kLnTerms, minusR.ToDouble()));
+        p = Fixed::FromDouble(DoubleTail(coefficients.reciprocalsAsDoubles, P::kLnFixedTerms, P::kLnTerms, minusR.SmallToDouble()));
     for (int k = P::kLnFixedTerms - 1; k >= 0; --k) p = p * minusR + c[k];
     return p;
 }
@@ -196,7 +199,7 @@ Approximation ExpApproximation(const Unpacked& x, std::int64_t k) {
     const auto& c = coefficients.inverseFactorials;
     Fixed p = c[P::kExpTerms - 1];
     if constexpr (P::kExpFixedTerms < P::kExpTerms)
-        p = Fixed::FromDouble(DoubleTail(coefficients.inverseFactorialsAsDoubles, P::kExpFixedTerms, P::kExpTerms, r.ToDouble()));
+        p = Fixed::FromDouble(DoubleTail(coefficients.inverseFactorialsAsDoubles, P::kExpFixedTerms, P::kExpTerms, r.SmallToDouble()));
     for (int n = P::kExpFixedTerms - 1; n >= 0; --n) p = p * r + c[n];
     const Fixed value = Fixed::FromConstant(tables::kExp2Table[k & 255]) * p;
     return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed>::kError);
@@ -229,12 +232,15 @@ Extended ExtendedExp(Extended x) {
     // Beyond ln of the largest value, and below ln of half the smallest
     // subnormal one, with a margin; and so close to 0 that exp x lies
     // nearer to 1 than half a unit either way.
-    if (x > 11357) return Extended::Infinity();
-    if (x < -11450) return Extended();
     const Unpacked u = Unpack(x);
-    if (u.exponent + 63 < -70) return 1;
-    // k need only be near round(x 256 / ln 2): doubles are exact enough here.
-    const double scaled = x.ToDouble() * 369.32944032447700;
+    const int top = u.exponent + 63;  // 2^top <= |x| < 2^(top + 1)
+    if (top < -70) return 1;
+    if (top >= 13) {
+        if (x > 11357) return Extended::Infinity();
+        if (x < -11450) return Extended();
+    }
+    // k need only be near round(x 256 / ln 2): x to 2^-48 in a double will do.
+    const double scaled = Fixed128::FromScaled(u.significand, u.exponent, u.negative).RoughToDouble() * 369.32944032447700;
     const auto k = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
     return Decide(u, [k](const Unpacked& v) { return ExpApproximation<Fixed128>(v, k); },
                   [k](const Unpacked& v) { return ExpApproximation<Fixed256>(v, k); });

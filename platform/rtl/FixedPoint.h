@@ -46,8 +46,11 @@ public:
         const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
         return FromScaled(significand, biased - 1075, (bits >> 63) != 0);
     }
-    // The value rounded to a double.
-    double ToDouble() const { return static_cast<double>(FRaw) * 0x1p-112; }
+    // The value to 2^-64 as a double, for |value| < 1/2: one integer
+    // conversion instead of a 128-bit one.
+    double SmallToDouble() const { return static_cast<double>(static_cast<std::int64_t>(FRaw >> 48)) * 0x1p-64; }
+    // The value to 2^-48 as a double, for |value| < 2^15.
+    double RoughToDouble() const { return static_cast<double>(static_cast<std::int64_t>(FRaw >> 64)) * 0x1p-48; }
 
     // c k, for a constant c and |k| < 2^24, with the third limb carried so
     // that the error stays below a few units.
