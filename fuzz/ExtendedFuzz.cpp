@@ -11,6 +11,9 @@
 #include "FloatingPointSettings.h"
 
 using extended_testing::FromLongDouble;
+using extended_testing::HardwareInt64;
+using extended_testing::HardwareRint;
+using extended_testing::HardwareScale;
 using extended_testing::ToLongDouble;
 using rtl::Extended;
 
@@ -35,26 +38,6 @@ private:
 
 void Require(bool same) {
     if (!same) std::abort();
-}
-
-// fscale and frndint: the unit's own scaling and rounding, where C
-// libraries' ldexpl and rintl may be software (mingw-w64's keeps a
-// signalling NaN as it is).
-long double HardwareScale(long double x, int n) {
-    long double result;
-    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<long double>(n)));
-    return result;
-}
-long double HardwareRint(long double x) {
-    long double result;
-    asm("frndint" : "=t"(result) : "0"(x));
-    return result;
-}
-
-std::int64_t HardwareInt64(long double x) {
-    std::int64_t result;
-    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
-    return result;
 }
 
 }  // namespace

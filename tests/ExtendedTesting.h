@@ -97,6 +97,31 @@ inline long double ToLongDouble(rtl::Extended x) {
     std::memcpy(&value, bytes, sizeof value);
     return value;
 }
+// The x87 unit's own conversions, scaling and rounding as the reference:
+// fistp stores the rounded value or the integer indefinite, where the
+// compiler's conversions of out-of-range values differ, and fscale and
+// frndint where C libraries' ldexpl and rintl may be software (mingw-w64's
+// keeps a signalling NaN as it is).
+inline std::int64_t HardwareInt64(long double x) {
+    std::int64_t result;
+    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
+    return result;
+}
+inline std::int32_t HardwareInt32(long double x) {
+    std::int32_t result;
+    asm("fistpl %0" : "=m"(result) : "t"(x) : "st");
+    return result;
+}
+inline long double HardwareScale(long double x, int n) {
+    long double result;
+    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<long double>(n)));
+    return result;
+}
+inline long double HardwareRint(long double x) {
+    long double result;
+    asm("frndint" : "=t"(result) : "0"(x));
+    return result;
+}
 #endif
 
 }  // namespace extended_testing

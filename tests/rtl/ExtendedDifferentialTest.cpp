@@ -16,6 +16,10 @@
 #ifdef GROWTH_HAS_X87
 
 using extended_testing::FromLongDouble;
+using extended_testing::HardwareInt32;
+using extended_testing::HardwareInt64;
+using extended_testing::HardwareRint;
+using extended_testing::HardwareScale;
 using extended_testing::ToLongDouble;
 using rtl::Extended;
 
@@ -32,33 +36,6 @@ struct Mismatches {
                     testing::PrintToString(ours) + ", the x87 unit " + testing::PrintToString(hardware);
     }
 };
-
-// The x87's own conversions, as the compiler would not emit them for
-// out-of-range values: fistp stores the rounded value or the indefinite.
-// fscale and frndint: the unit's own scaling and rounding, where C
-// libraries' ldexpl and rintl may be software (mingw-w64's keeps a
-// signalling NaN as it is).
-long double HardwareScale(long double x, int n) {
-    long double result;
-    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<long double>(n)));
-    return result;
-}
-long double HardwareRint(long double x) {
-    long double result;
-    asm("frndint" : "=t"(result) : "0"(x));
-    return result;
-}
-
-std::int64_t HardwareInt64(long double x) {
-    std::int64_t result;
-    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
-    return result;
-}
-std::int32_t HardwareInt32(long double x) {
-    std::int32_t result;
-    asm("fistpl %0" : "=m"(result) : "t"(x) : "st");
-    return result;
-}
 
 // Keeps the compiler from folding an operation on constants itself.
 long double Runtime(long double x) {
