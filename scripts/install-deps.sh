@@ -5,6 +5,8 @@
 #   package  the above, and making and checking the Debian package
 #   windows  cross-building the Windows program, its installer and its tests
 #            (mingw-w64, Wine, NSIS)
+#   arm64    cross-building for Linux on ARM64 and running it under qemu (the
+#            arm64 libraries themselves go to a folder: scripts/arm64-sysroot.sh)
 #   test     all of the above, and every test, fuzzer and benchmark (the default)
 # Non-interactive: safe to run from CI without a terminal, as root or through
 # sudo. Packages already installed are left alone, and nothing is fetched when
@@ -19,6 +21,7 @@ run_packages=(
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest)
+arm64_packages=(g++-aarch64-linux-gnu qemu-user)
 test_packages=(
   libmpfr-dev
   clang libclang-rt-14-dev valgrind
@@ -33,8 +36,9 @@ case "$group" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   windows) packages=(cmake make "${windows_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "install-deps: unknown group '$group' (run, package, windows or test)" >&2; exit 2 ;;
+  arm64) packages=(cmake make qt6-base-dev "${arm64_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "install-deps: unknown group '$group' (run, package, windows, arm64 or test)" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,149 @@
+// One digest over the arithmetic of whole growth steps, as the program does
+// it with the run-time library's checked operations: seeding (random
+// states, 255 x state rounded to a grey level), reading alpha texts (short
+// and long, exact and inexact, out of range), steps over generated grids
+// (the running sum stored to double after each addition, the mean, every
+// cell's power and grey level) and every failure kind with the cell where
+// it happens. Every build must give the same digest: Linux on x86-64 with
+// GCC and with Clang, Windows under Wine, Linux on ARM64 under qemu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "FloatMath.h"
+#include "Random.h"
+#include "TextToFloat.h"
+
+using rtl::Extended;
+
+namespace {
+
+class Digest {
+public:
+    void Add(std::uint64_t word) {
+        for (int k = 0; k < 8; ++k) FHash = (FHash ^ ((word >> (8 * k)) & 0xFF)) * 0x100000001b3ULL;  // FNV-1a
+    }
+    void Add(double value) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Add(bits);
+    }
+    void Add(Extended value) {
+        Add(value.Significand());
+        Add(static_cast<std::uint64_t>(value.SignAndExponent()));
+    }
+    void Add(const std::string& text) {
+        for (char c : text) Add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+    }
+    std::uint64_t Value() const { return FHash; }
+
+private:
+    std::uint64_t FHash = 0xcbf29ce484222325ULL;
+};
+
+// A fixed sequence of words, independent of any library (xorshift64*).
+struct Words {
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    std::uint64_t operator()() {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1DULL;
+    }
+};
+
+std::int32_t GreyLevelOf(Extended value) { return static_cast<std::int32_t>(rtl::Round(value)); }
+
+// Which error a step raised, and at which cell (or none).
+std::uint64_t FailureCode(const Exception& error, int cell) {
+    const std::string kind = error.ClassName();
+    const std::uint64_t code = kind == "EConvertError" ? 1 : kind == "EInvalidOp" ? 2 : kind == "EZeroDivide" ? 3 : kind == "EOverflow" ? 4 : 5;
+    return (code << 32) | static_cast<std::uint32_t>(cell);
+}
+
+// One step as the program runs it, into the digest: states, grey levels,
+// and where it stopped. Returns the kind of error that stopped it, if any.
+std::string Step(std::vector<double>& states, const std::string& alphaText, Digest& digest) {
+    int cell = -1;
+    try {
+        double sum = 0, max = 0;
+        for (double s : states) {
+            sum = rtl::StoreDouble(rtl::Add(sum, s));
+            if (rtl::Greater(s, max)) max = s;
+        }
+        const double mean = rtl::StoreDouble(rtl::Div(sum, static_cast<std::int32_t>(states.size())));
+        digest.Add(mean);
+        Extended greyScale = 0;
+        for (cell = 0; cell < static_cast<int>(states.size()); ++cell) {
+            const auto read = rtl::TextToFloat(alphaText, ",");
+            if (!read) throw EConvertError(alphaText);
+            const double alpha = rtl::StoreDouble(*read);
+            states[cell] = rtl::StoreDouble(rtl::Power(rtl::Div(states[cell], mean), alpha));
+            if (cell == 0) greyScale = rtl::Div(255, max);
+            digest.Add(states[cell]);
+            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(GreyLevelOf(rtl::Mul(greyScale, states[cell])))));
+        }
+        digest.Add(std::uint64_t{0});
+    } catch (const Exception& error) {
+        digest.Add(FailureCode(error, cell));
+        return error.ClassName();
+    }
+    return {};
+}
+
+std::string AlphaText(Words& words) {
+    static const char* const fixed[] = {
+        "1,9", "0,5", "-0,7", "2", "1", "0", "-1", "3", "0,001", "1,000000000000000000001", "1e3", "4e3",
+        "-3000", "1,5e-1", "2,0000000000000000000000000000000000000001", "0,3333333333333333333333333333333",
+        "1e-4950", "1e4933", "abc", "", "1.9", "-12345,678e-2", "1,9", "2147483648", "-2147483649",
+    };
+    const std::uint64_t choice = words();
+    if (choice % 3 != 0) return fixed[(choice >> 8) % (sizeof fixed / sizeof fixed[0])];
+    // A generated one: up to 40 digits, a comma somewhere, maybe an exponent.
+    std::string text = (choice >> 8) & 1 ? "-" : "";
+    const int digits = 1 + static_cast<int>((choice >> 9) % 40);
+    const int comma = static_cast<int>((choice >> 16) % static_cast<std::uint64_t>(digits + 1));
+    for (int k = 0; k < digits; ++k) {
+        if (k == comma) text += ',';
+        text += static_cast<char>('0' + words() % 10);
+    }
+    if ((choice >> 24) % 4 == 0) text += "e" + std::to_string(static_cast<int>((choice >> 28) % 60) - 30);
+    return text;
+}
+
+}  // namespace
+
+TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) {
+    Digest digest;
+    Words words;
+    std::map<std::string, int> failures;
+    for (int grid = 0; grid < 400; ++grid) {
+        // Seeding, as new setup does it.
+        rtl::SetRandSeed(static_cast<std::uint32_t>(words()));
+        const int cells = 1 + static_cast<int>(words() % 40);
+        std::vector<double> states(static_cast<std::size_t>(cells));
+        for (double& s : states) {
+            s = rtl::Random();
+            digest.Add(s);
+            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(GreyLevelOf(rtl::Mul(255, s)))));
+        }
+        // Some grids with the states that make steps fail: zeros, huge ones.
+        if (words() % 8 == 0) states[0] = 0;
+        if (words() % 16 == 0) states[states.size() - 1] = 1e300;
+        if (words() % 32 == 0) std::fill(states.begin(), states.end(), 0.0);
+        for (int step = 0; step < 12; ++step) {
+            const std::string alpha = AlphaText(words);
+            digest.Add(alpha);
+            ++failures[Step(states, alpha, digest)];
+        }
+    }
+    for (const char* kind : {"", "EConvertError", "EInvalidOp", "EZeroDivide", "EOverflow"})
+        EXPECT_GT(failures[kind], 10) << "steps ending with '" << kind << "'";
+    EXPECT_EQ(digest.Value(), 0x50c44fd2d220de75ULL);
+}
