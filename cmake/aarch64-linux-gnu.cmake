@@ -25,6 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
+# Headers that Debian keeps in the multiarch folder (gmp.h, say), searched
+# after the compiler's own, so that they never mix with its C library.
+set(CMAKE_CXX_FLAGS_INIT "-idirafter ${GROWTH_ARM64_SYSROOT}/usr/include/aarch64-linux-gnu")
+
 # The libraries' own dependencies are found in the folder at link time.
 set(GROWTH_ARM64_LIBS "${GROWTH_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu")
 foreach(kind EXE SHARED MODULE)
@@ -33,8 +37,9 @@ endforeach()
 
 # Qt's tools (moc and the like) are the build machine's.
 set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${GROWTH_ARM64_SYSROOT}")
 set(ENV{PKG_CONFIG_LIBDIR} "${GROWTH_ARM64_LIBS}/pkgconfig:${GROWTH_ARM64_SYSROOT}/usr/share/pkgconfig")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/arm64-run.sh")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/arm64-run.sh" --sysroot "${GROWTH_ARM64_SYSROOT}")

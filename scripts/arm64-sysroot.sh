@@ -4,7 +4,9 @@
 # anything for arm64 on this machine: apt with a private configuration (its
 # own architecture, lists, status and cache) downloads the packages and
 # their dependencies from the archive this machine uses, and dpkg -x unpacks
-# them. Prints the folder last. Kept between runs; SYSROOT sets where
+# them. The C library's headers and start files are the cross compiler's
+# own (the same glibc): the folder holds no libc6-dev, whose headers would
+# mix with them. Prints the folder last. Kept between runs; SYSROOT sets where
 # (default ~/.cache/growth/arm64-sysroot), and a changed package list makes
 # it again.
 set -euo pipefail
@@ -13,8 +15,8 @@ root=${SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/growth/arm64-sysroot}
 packages=(
   qt6-base-dev libqt6widgets6 libqt6gui6 libqt6dbus6 qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
-  libc6-dev libstdc++6
-  fonts-dejavu-core fontconfig-config
+  libstdc++6
+  fonts-dejavu-core fonts-wine fontconfig-config
 )
 stamp="$root/.packages"
 wanted=$(printf '%s\n' "${packages[@]}")
@@ -91,9 +93,15 @@ find "$root" -type l -lname '/*' | while read -r link; do
   target=$(readlink "$link")
   ln -sfn "$root$target" "$link"
 done
+# What fontconfig-config's installation script links by default (dpkg -x
+# runs no such script): slight hinting and no bitmap fonts, as on this
+# machine, so that text measures the same under qemu.
+for conf in 10-hinting-slight.conf 70-no-bitmaps.conf; do
+  ln -sfn "../../../usr/share/fontconfig/conf.avail/$conf" "$root/etc/fonts/conf.d/$conf"
+done
 rm -rf "$apt_dir/debs" "$apt_dir/cache"
 for needed in usr/lib/aarch64-linux-gnu/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake usr/lib/aarch64-linux-gnu/libgtest.a \
-  usr/lib/aarch64-linux-gnu/libc.so lib/ld-linux-aarch64.so.1; do
+  usr/lib/aarch64-linux-gnu/libc.so.6 lib/ld-linux-aarch64.so.1; do
   [ -e "$root/$needed" ] || { echo "arm64-sysroot: $needed is missing after unpacking" >&2; exit 1; }
 done
 echo "$wanted" >"$stamp"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
 # Release builds with GCC and Clang as packagers make them, the Windows
-# build cross-compiled with mingw-w64 and tested under Wine, the fuzz targets
+# build cross-compiled with mingw-w64 and tested under Wine, the ARM64 build
+# cross-compiled against Debian's arm64 Qt and tested under qemu, the fuzz targets
 # for a bounded time, the Debian package (made, checked, installed, started,
 # removed), then the same tests built with AddressSanitizer and UBSan.
 # Warnings are errors in every build here.
@@ -21,6 +22,9 @@ done
 
 echo "== the Windows build, its tests under Wine =="
 ./scripts/windows.sh --test $werror
+
+echo "== the ARM64 build, its tests under qemu =="
+./scripts/arm64.sh --test $werror
 
 echo "== libFuzzer targets, about a minute each =="
 ./scripts/fuzz.sh

@@ -113,7 +113,13 @@ std::string AlphaText(Words& words) {
         if (k == comma) text += ',';
         text += static_cast<char>('0' + words() % 10);
     }
-    if ((choice >> 24) % 4 == 0) text += "e" + std::to_string(static_cast<int>((choice >> 28) % 60) - 30);
+    if ((choice >> 24) % 4 == 0) {
+        // Appended in two steps: "e" + to_string(...) makes GCC 12 for
+        // aarch64 report a -Wrestrict overlap inside std::string that
+        // cannot happen.
+        text += 'e';
+        text += std::to_string(static_cast<int>((choice >> 28) % 60) - 30);
+    }
     return text;
 }
 
