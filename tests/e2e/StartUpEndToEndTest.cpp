@@ -2,12 +2,27 @@
 // codes, box captions and texts, signals, and running without a display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "ProbeLog.h"
 #include "XSession.h"
 
 namespace {
+
+// How to start a copy of the program: itself, or where the program is
+// cross-built, a script that starts it under the emulator (the title still
+// comes from the copy's own name).
+std::string Launcher(const std::filesystem::path& binary) {
+    const std::string emulator = GROWTH_EMULATOR;
+    if (emulator.empty()) return binary.string();
+    const std::filesystem::path script = binary.parent_path() / ("start-" + binary.filename().string());
+    std::ofstream(script) << "#!/bin/sh\nexec " << emulator << " '" << binary.string() << "' \"$@\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script.string();
+}
 
 namespace fs = std::filesystem;
 
@@ -141,8 +156,8 @@ TEST_F(StartUpEndToEnd, ABadAlphaAfterReStartIsReportedUnderTheTitleOfTheFile) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.fileName);
         const fs::path binary = directory / file.fileName;
-        fs::copy_file(GROWTH_BINARY, binary, fs::copy_options::overwrite_existing);
-        ProgramWindow program(*session, binary.string(), Environment("de_DE.UTF-8"));
+        fs::copy_file(GROWTH_PROGRAM_FILE, binary, fs::copy_options::overwrite_existing);
+        ProgramWindow program(*session, Launcher(binary), Environment("de_DE.UTF-8"));
         ASSERT_TRUE(program.Found());
         program.Click(kAlphaBox.x(), kAlphaBox.y());
         session->Run("xdotool key --clearmodifiers ctrl+a");

@@ -42,12 +42,17 @@ protected:
               std::string("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0")})
             environment.push_back(variable);
         program = Process({GROWTH_BINARY}, environment);
-        // The window is up once the screen holds more than the background.
+        // The window is up once the screen holds more than the background,
+        // and it is this program's once the program runs its loop (the
+        // probe's "Run"): on a busy machine the compositor may still show the
+        // window of the program before.
         ASSERT_TRUE(WaitFor(
             [&] {
+                if (program.Poll()) return true;
+                if (ReadFile(probeLog).rfind("Run\n", 0) != 0) return false;
                 shot = session->Screenshot();
                 window = WaylandSession::Windows(shot);
-                return program.Poll() || (window.isValid() && GridOrigin(shot, window).has_value());
+                return window.isValid() && GridOrigin(shot, window).has_value();
             },
             std::chrono::seconds(15)))
             << "no window came up";

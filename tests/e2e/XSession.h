@@ -65,13 +65,26 @@ public:
         std::vector<std::string> argv{binary};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         FProcess = Process(argv, env);
+        // This process's main window (on a busy machine the window of a
+        // program before may still be on the screen), once it is mapped and
+        // has painted its grid: the cells' greys and green outlines, where
+        // an unpainted window shows one colour.
         WaitFor(
             [&] {
-                const std::string id = session.Run("xdotool search --onlyvisible --name '^growth with increasing returns$'");
+                const std::string id = session.Run("xdotool search --onlyvisible --pid " + std::to_string(FProcess.Pid()) +
+                                                   " --name '^growth with increasing returns$'");
                 FWindow = id.substr(0, id.find('\n'));
                 return !FWindow.empty() || FProcess.Poll();
             },
-            std::chrono::seconds(10));
+            std::chrono::seconds(20));
+        if (!FWindow.empty())
+            WaitFor(
+                [&] {
+                    if (FProcess.Poll()) return true;
+                    const QImage corner = Grab(QRect(10, 11, 20, 20));  // the first cell
+                    return corner.pixel(5, 5) != corner.pixel(0, 0);      // its fill beside its outline
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(100));
     }
 
     bool Found() const { return !FWindow.empty(); }

@@ -173,18 +173,21 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     // lets the box be owned by nothing but a window.
     if (owner == nullptr && (flags & MB_TASKMODAL) == 0 && FMainForm != nullptr && FMainForm->Widget()->isVisible())
         owner = FMainForm->Widget();
-    TMessageBoxView box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
-                    ToQString(text), QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    ++FReportsOpen;
-    box.exec();
-    --FReportsOpen;
-    // A cause that persists is reported at every tick: the next tick comes
-    // a full interval after the user closed this box, time enough to act on
-    // the window before another report can open.
-    RestartTimers();
+    {
+        TMessageBoxView box((flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+                            ToQString(text), QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        ++FReportsOpen;
+        box.exec();
+        --FReportsOpen;
+    }  // the box's window is gone before the timers restart
     if (previouslyActive != nullptr && (flags & MB_TASKMODAL) == 0) previouslyActive->activateWindow();
+    // A cause that persists is reported at every tick: the next tick comes
+    // a full interval after the user closed this box (and the window is
+    // active again, which can take a while on a slow display), time enough
+    // to act on the window before another report can open.
+    RestartTimers();
     return IDOK;
 }
 
