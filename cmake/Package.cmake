@@ -57,6 +57,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
 # otherwise: Qt's Wayland platform plugin (native Wayland; it brings QtQuick
 # and the compositor libraries along) and the free Tahoma the window is
 # designed for (the desktop's sans-serif font stands in).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross-built package names its Depends itself (GROWTH_PACKAGE_DEPENDS,
+# found by scripts/package.sh) and its architecture.
+if(GROWTH_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${GROWTH_PACKAGE_DEPENDS}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-wine")
 include(CPack)

@@ -19,7 +19,7 @@ packages=(
   fonts-dejavu-core fonts-wine fontconfig-config
 )
 stamp="$root/.packages"
-wanted=$(printf '%s\n' "${packages[@]}")
+wanted=$(printf '%s\n' "layout 2" "${packages[@]}")
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   echo "$root"
   exit 0
@@ -76,8 +76,12 @@ mapfile -t closure < <(
 )
 echo "arm64-sysroot: downloading ${#closure[@]} packages" >&2
 (cd "$apt_dir/debs" && apt-get download -q "${closure[@]}" >/dev/null)
+# Each library package's shlibs file too: what a program linking it must
+# depend on (scripts/package.sh hands them to dpkg-shlibdeps).
+: >"$root/.shlibs"
 for deb in "$apt_dir"/debs/*.deb; do
   dpkg-deb -x "$deb" "$root"
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs 2>/dev/null >>"$root/.shlibs" || true
 done
 # One /lib, as an installed system has it (merged /usr), and symbolic links
 # that point into the folder rather than at this machine's own files.

@@ -31,6 +31,8 @@ echo "== libFuzzer targets, about a minute each =="
 
 echo "== the Debian package =="
 ./tests/package/package-test.sh
+echo "== the Debian package for ARM64 =="
+./tests/package/package-test.sh --arm64
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ./scripts/build.sh build-sanitize -DGROWTH_SANITIZE=ON -DGROWTH_BENCHMARKS=OFF $werror

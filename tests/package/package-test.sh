@@ -6,15 +6,23 @@
 # once under Xvfb with a window manager, waits for the window, ends the
 # program and removes the package again.
 # Needs root or sudo, as installing does.
+# With --arm64, the same for the ARM64 package, which this machine cannot
+# install: its program is started from the unpacked package under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 id=org.increasingreturns.growth
+arch_flag=()
+arch=amd64
+if [ "${1:-}" = --arm64 ]; then
+  arch=arm64
+  arch_flag=(--arm64)
+fi
 
 if [ "$(id -u)" -eq 0 ]; then as_root() { "$@"; }; else as_root() { sudo -n "$@"; }; fi
 fail() { echo "package-test: $*" >&2; exit 1; }
 . scripts/virtual-desktop.sh
 
-package=$(./scripts/package.sh | tail -n 1)
+package=$(./scripts/package.sh "${arch_flag[@]}" | tail -n 1)
 [ -f "$package" ] || fail "package.sh did not name a package: $package"
 echo "package-test: $package"
 
@@ -52,6 +60,7 @@ for optional in qt6-wayland fonts-wine; do
   names "$recommends" | grep -qxF "$optional" || fail "Recommends lacks $optional"
   ! names "$depends" | grep -qxF "$optional" || fail "$optional is a hard dependency"
 done
+[ "$(dpkg-deb -f "$package" Architecture)" = "$arch" ] || fail "the package is not for $arch"
 [ "$(dpkg-deb -f "$package" Version)" = "$(sed -n 's/^project(growth VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)" ] ||
   fail "the package's version is not the project's"
 
@@ -64,14 +73,29 @@ said=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 
   true
 [ -z "$said" ] || fail "lintian: $said"
 echo "package-test: lintian --pedantic: clean"
-hardening-check --nocfprotection "$contents/usr/bin/growth" >/dev/null || fail "$(hardening-check "$contents/usr/bin/growth")"
-disassembly=$(objdump -d -M intel --no-show-raw-insn "$contents/usr/bin/growth")
-grep -A1 'sub    rsp,0x1000' <<<"$disassembly" | grep -q 'or     QWORD PTR \[rsp\],0x0' ||
-  fail "no stack probe in the program"
-for object in $(find build-package/platform build-package/ui build-package/model build-package/app -name '*.o'); do
-  readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' || fail "$object is not built with -fcf-protection"
+hardening-check --nocfprotection "$contents/usr/bin/growth" >/dev/null 2>&1 || fail "$(hardening-check "$contents/usr/bin/growth")"
+if [ "$arch" = arm64 ]; then
+  build_dir=build-package-arm64
+  # GCC probes ARM64 stacks only past 64 KiB frames, which the program
+  # does not have: the compiler's record of its options tells instead.
+  for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" -name '*.o'); do
+    producer=$(aarch64-linux-gnu-readelf --debug-dump=info "$object" 2>/dev/null | awk '/DW_AT_producer/ && !seen { seen = 1; print }')
+    grep -q -- -fstack-clash-protection <<<"$producer" || fail "$object is not built with -fstack-clash-protection"
+  done
+  feature='AArch64 feature: BTI, PAC'
+  protection=-mbranch-protection=standard
+else
+  build_dir=build-package
+  disassembly=$(objdump -d -M intel --no-show-raw-insn "$contents/usr/bin/growth")
+  grep -A1 'sub    rsp,0x1000' <<<"$disassembly" | grep -q 'or     QWORD PTR \[rsp\],0x0' ||
+    fail "no stack probe in the program"
+  feature='x86 feature: IBT, SHSTK'
+  protection=-fcf-protection
+fi
+for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" -name '*.o'); do
+  readelf -n "$object" | grep -q "$feature" || fail "$object is not built with $protection"
 done
-echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; stack probes and CET in our code"
+echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; stack probes and $feature in our code"
 file -b "$contents/usr/bin/growth" | grep -q ', stripped' || fail "the program is not stripped"
 
 # Reproducible: the last commit, cloned into two folders at two times,
@@ -81,7 +105,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   sums=()
   for folder in a second-clone-made-later; do
     git clone --quiet "$PWD" "$clones/$folder"
-    sums+=("$(sha256sum <"$("$clones/$folder/scripts/package.sh" | tail -n 1)" | cut -d' ' -f1)")
+    sums+=("$(sha256sum <"$("$clones/$folder/scripts/package.sh" "${arch_flag[@]}" | tail -n 1)" | cut -d' ' -f1)")
     sleep 1
   done
   rm -rf "$clones"
@@ -93,6 +117,23 @@ fi
 said=$(desktop-file-validate "$contents/usr/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $said"
 [ -z "$said" ] || fail "desktop-file-validate: $said"
 appstreamcli validate --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not validate"
+
+if [ "$arch" = arm64 ]; then
+  # Unpacked, the program starts under qemu with the arm64 libraries, shows
+  # the window and ends with 0 at SIGTERM.
+  runner=$PWD/scripts/arm64-run.sh
+  start_virtual_desktop
+  (cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" \
+    "$runner" "$contents/usr/bin/growth" >/dev/null 2>&1) & program_pid=$!
+  wait_for_main_window
+  [ -n "$window" ] || fail "the unpacked program showed no window"
+  kill -TERM "$program_pid"
+  status=0; wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "the unpacked program ended with $status after SIGTERM"
+  echo "package-test: unpacked, started under qemu, ended with 0"
+  exit 0
+fi
 
 # Installed, the desktop entry's command starts the program and shows the window.
 export DEBIAN_FRONTEND=noninteractive
