@@ -30,7 +30,7 @@ test_packages=(
   weston
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   adwaita-qt6
-  locales
+  locales stress-ng
 )
 case "$group" in
   run) packages=("${run_packages[@]}") ;;

@@ -2,7 +2,8 @@
 # Makes docs/screenshot.png, the picture at the top of the README: the real
 # program on a virtual X display with a window manager, under a comma locale
 # (so that the designed alpha 1,9 animates), after its first few steps. With
-# --windows, docs/screenshot-windows.png: the Windows program under Wine.
+# --windows, docs/screenshot-windows.png: the Windows program under Wine;
+# with --arm64, docs/screenshot-arm64.png: the ARM64 program under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test >/dev/null
@@ -10,6 +11,10 @@ if [ "${1:-}" = --windows ]; then
   ./scripts/windows.sh >/dev/null
   command=(./scripts/wine-run.sh build-windows/app/growth.exe)
   picture=docs/screenshot-windows.png
+elif [ "${1:-}" = --arm64 ]; then
+  ./scripts/arm64.sh >/dev/null
+  command=(./scripts/arm64-run.sh build-arm64/app/growth)
+  picture=docs/screenshot-arm64.png
 else
   cmake -S . -B build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROWTH_TESTS=OFF -DGROWTH_BENCHMARKS=OFF >/dev/null
   cmake --build build-app -j "$(nproc)" --target growth >/dev/null

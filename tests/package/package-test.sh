@@ -84,6 +84,7 @@ if [ "$arch" = arm64 ]; then
   done
   feature='AArch64 feature: BTI, PAC'
   protection=-mbranch-protection=standard
+  probes="stack-clash flags"
 else
   build_dir=build-package
   disassembly=$(objdump -d -M intel --no-show-raw-insn "$contents/usr/bin/growth")
@@ -91,11 +92,12 @@ else
     fail "no stack probe in the program"
   feature='x86 feature: IBT, SHSTK'
   protection=-fcf-protection
+  probes="stack probes"
 fi
 for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" -name '*.o'); do
   readelf -n "$object" | grep -q "$feature" || fail "$object is not built with $protection"
 done
-echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; stack probes and $feature in our code"
+echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; $probes and $feature in our code"
 file -b "$contents/usr/bin/growth" | grep -q ', stripped' || fail "the program is not stripped"
 
 # Reproducible: the last commit, cloned into two folders at two times,
