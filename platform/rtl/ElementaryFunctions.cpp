@@ -240,7 +240,7 @@ Extended ExtendedExp(Extended x) {
         if (x < -11450) return Extended();
     }
     // k need only be near round(x 256 / ln 2): x to 2^-48 in a double will do.
-    const double scaled = Fixed128::FromScaled(u.significand, u.exponent, u.negative).RoughToDouble() * 369.32944032447700;
+    const double scaled = Fixed128::FromScaled(u.significand, u.exponent, u.negative).RoughToDouble() * 369.3299304675746;  // 256 / ln 2
     const auto k = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
     return Decide(u, [k](const Unpacked& v) { return ExpApproximation<Fixed128>(v, k); },
                   [k](const Unpacked& v) { return ExpApproximation<Fixed256>(v, k); });
