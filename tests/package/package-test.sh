@@ -120,19 +120,25 @@ said=$(desktop-file-validate "$contents/usr/share/applications/$id.desktop" 2>&1
 [ -z "$said" ] || fail "desktop-file-validate: $said"
 appstreamcli validate --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not validate"
 
-if [ "$arch" = arm64 ]; then
-  # Unpacked, the program starts under qemu with the arm64 libraries, shows
-  # the window and ends with 0 at SIGTERM.
-  runner=$PWD/scripts/arm64-run.sh
+# Starts the command on a virtual desktop, waits for the main window, ends
+# it with SIGTERM and expects 0; the first argument names the program.
+shows_window_and_ends_with_zero() {
+  local what=$1
+  shift
   start_virtual_desktop
-  (cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" \
-    "$runner" "$contents/usr/bin/growth" >/dev/null 2>&1) & program_pid=$!
+  (cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" "$@" >/dev/null 2>&1) & program_pid=$!
   wait_for_main_window
-  [ -n "$window" ] || fail "the unpacked program showed no window"
+  [ -n "$window" ] || fail "the $what program showed no window"
   kill -TERM "$program_pid"
-  status=0; wait "$program_pid" || status=$?
+  local status=0
+  wait "$program_pid" || status=$?
   program_pid=
-  [ "$status" -eq 0 ] || fail "the unpacked program ended with $status after SIGTERM"
+  [ "$status" -eq 0 ] || fail "the $what program ended with $status after SIGTERM"
+}
+
+if [ "$arch" = arm64 ]; then
+  # Unpacked, the program starts under qemu with the arm64 libraries.
+  shows_window_and_ends_with_zero unpacked "$PWD/scripts/arm64-run.sh" "$contents/usr/bin/growth"
   echo "package-test: unpacked, started under qemu, ended with 0"
   exit 0
 fi
@@ -142,14 +148,7 @@ export DEBIAN_FRONTEND=noninteractive
 as_root apt-get install -y -q "$package" </dev/null >/dev/null
 command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
-start_virtual_desktop
-(cd / && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY="$display" "$command" >/dev/null 2>&1) & program_pid=$!
-wait_for_main_window
-[ -n "$window" ] || fail "the installed program showed no window"
-kill -TERM "$program_pid"
-status=0; wait "$program_pid" || status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the installed program ended with $status after SIGTERM"
+shows_window_and_ends_with_zero installed "$command"
 
 as_root apt-get remove -y -q growth </dev/null >/dev/null
 [ ! -e /usr/bin/growth ] || fail "removing the package left /usr/bin/growth"
