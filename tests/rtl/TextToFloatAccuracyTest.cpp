@@ -8,7 +8,9 @@
 
 #include <optional>
 #include <random>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ExtendedTesting.h"
 #include "TextToFloat.h"
@@ -61,6 +63,15 @@ void ExpectAsMpfr(const std::string& text) {
     }
 }
 
+// The parts one after the other. (Appended, not added: GCC 12 at -O3
+// reports a -Wrestrict overlap inside std::string for a literal added to a
+// string, which cannot happen.)
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (std::string_view part : parts) joined.append(part);
+    return joined;
+}
+
 // The exact decimal value of significand 2^exponent (significand odd or
 // not), in plain digits with a point: binary fractions end in decimal.
 std::string ExactDecimal(std::uint64_t significandHigh, bool extraHalf, int exponent) {
@@ -82,7 +93,7 @@ std::string ExactDecimal(std::uint64_t significandHigh, bool extraHalf, int expo
     mpfr_free_str(raw);
     mpfr_clear(value);
     while (significant.size() > 1 && significant.back() == '0') significant.pop_back();
-    return "0." + significant + "e" + std::to_string(decimalExponent);
+    return Joined({"0.", significant, "e", std::to_string(decimalExponent)});
 }
 
 // The digits "0.ddd" one unit less in the last place, with borrows.
@@ -111,11 +122,10 @@ TEST(TextToFloatAccuracy, RandomTextsAreReadAsMpfrReadsThem) {
         std::string text;
         switch (random() % 3) {
             case 0: text = digits; break;
-            case 1: text = "0." + std::string(random() % 4500, '0') + digits; break;
+            case 1: text = Joined({"0.", std::string(random() % 4500, '0'), digits}); break;
             default: text = digits + std::string(random() % 4450, '0'); break;
         }
-        text += "e" + std::to_string(exponent);
-        if (random() % 2 == 0) text = "-" + text;
+        text = Joined({random() % 2 == 0 ? "-" : "", text, "e", std::to_string(exponent)});
         ExpectAsMpfr(text);
         if (HasFailure()) return;
     }
@@ -166,7 +176,7 @@ TEST(TextToFloatAccuracy, TheSubnormalEndAndTheOverflowEdge) {
     ExpectAsMpfr(below + "9999" + beyond.substr(beyond.find('e')));
     EXPECT_PRED2(rtl::Identical, *rtl::TextToFloat(below + "9999" + beyond.substr(beyond.find('e')), "."), Extended::Max());
     // Exponents at the grammar's edge with long digit strings.
-    ExpectAsMpfr("1" + std::string(450, '0') + "e499");
-    ExpectAsMpfr("0." + std::string(499, '0') + "1e-499");
+    ExpectAsMpfr(Joined({"1", std::string(450, '0'), "e499"}));
+    ExpectAsMpfr(Joined({"0.", std::string(499, '0'), "1e-499"}));
     ExpectAsMpfr(std::string(800, '7') + "e-499");
 }
