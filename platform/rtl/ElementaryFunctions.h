@@ -1,5 +1,5 @@
 #pragma once
-#include "FloatMath.h"
+#include "Extended.h"
 
 // The natural logarithm and the exponential function in extended
 // precision, computed from table values and the four basic operations
