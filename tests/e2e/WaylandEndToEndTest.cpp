@@ -225,8 +225,7 @@ TEST(WaylandReports, BetweenTwoReportsTheAlphaBoxAndTheCloseButtonAreWithinReach
                                  std::chrono::seconds(3)))
                  << "no second box took the keyboard";
              EXPECT_TRUE(closeBoxByReturn(1));
-             if (place) session.Click(place->client + kAlphaBox);
-             session.Type("2");
+             if (place) session.ClickAndType(place->client + kAlphaBox, "2");
              return 2;
          },
          false},

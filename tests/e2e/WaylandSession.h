@@ -66,6 +66,13 @@ public:
               " sleep 0.1 click 1 sleep 0.1 mousemove " + kPointerAway);
     }
 
+    // A click and the text typed at once after it, in one go, as a hand
+    // moves straight on to the keys.
+    void ClickAndType(QPoint at, const std::string& text) const {
+        Input("mousemove --window %1 " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+              " sleep 0.1 click 1 type --delay 20 '" + text + "' mousemove " + kPointerAway);
+    }
+
     // What a client needs to find this compositor, and no X display.
     std::vector<std::string> ClientEnvironment() const {
         return {"XDG_RUNTIME_DIR=" + FRuntime, "WAYLAND_DISPLAY=" + std::string(kSocket), "XDG_SESSION_TYPE=wayland",
