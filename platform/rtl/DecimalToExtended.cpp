@@ -13,6 +13,8 @@ namespace rtl {
 namespace {
 
 using extended_internal::Pack;
+using extended_internal::SignedInfinity;
+using extended_internal::SignedZero;
 using extended_internal::U128;
 
 // A binary80 midpoint between two neighbours has at most 11 515 significant
@@ -149,17 +151,16 @@ U128 Divide(Natural numerator, Natural denominator, bool& rest) {
 }  // namespace
 
 Extended DecimalToExtended(bool negative, std::string_view digits, int scale) {
-    const Extended zero = negative ? -Extended() : Extended();
     while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
     while (!digits.empty() && digits.back() == '0') {
         digits.remove_suffix(1);
         ++scale;
     }
-    if (digits.empty()) return zero;
+    if (digits.empty()) return SignedZero(negative);
     // The value lies in [10^(order - 1), 10^order).
     const long order = static_cast<long>(digits.size()) + scale;
-    if (order > 4933) return negative ? -Extended::Infinity() : Extended::Infinity();  // above 1.19e4932
-    if (order < -4951) return zero;  // below 10^-4952, under half the smallest subnormal value
+    if (order > 4933) return SignedInfinity(negative);  // above 1.19e4932
+    if (order < -4951) return SignedZero(negative);  // below 10^-4952, under half the smallest subnormal value
 
     std::string kept;
     if (digits.size() > kKeptDigits) {

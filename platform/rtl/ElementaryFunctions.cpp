@@ -23,6 +23,8 @@ namespace {
 
 using extended_internal::kExponentOffset;
 using extended_internal::Pack;
+using extended_internal::Quieted;
+using extended_internal::SignedZero;
 using extended_internal::U128;
 using extended_internal::Unpack;
 using extended_internal::Unpacked;
@@ -56,7 +58,7 @@ std::optional<Extended> RoundIfCertain(const Approximation& a) {
         // Below 2^-16446, half the smallest subnormal value: zero, unless the
         // error reaches up to that midpoint.
         if (a.significand + a.error < a.significand) return std::nullopt;
-        return a.negative ? -Extended() : Extended();
+        return SignedZero(a.negative);
     }
     const U128 half = static_cast<U128>(1) << (dropped - 1);
     const U128 low = dropped == 128 ? a.significand : a.significand & ((static_cast<U128>(1) << dropped) - 1);
@@ -124,20 +126,23 @@ const Coefficients<Fixed>& CoefficientsOf() {
     return coefficients;
 }
 
-// ln(1 + r) / r = sum of (-r)^k / (k + 1), by Horner's rule; with |r| < 2^-8.5
-// each step's truncation adds under one unit, the sum's error stays below
-// three units of 2^-fraction.
+// sum of c[k] x^k for k < kTerms by Horner's rule; the terms from
+// kFixedTerms up in doubles (cAsDoubles), where Precision allows it.
+template <int kFixedTerms, class Fixed, int kTerms>
+Fixed Series(const Fixed (&c)[kTerms], const double (&cAsDoubles)[kTerms], const Fixed& x) {
+    Fixed p = c[kTerms - 1];
+    if constexpr (kFixedTerms < kTerms) p = Fixed::FromDouble(DoubleTail(cAsDoubles, kFixedTerms, kTerms, x.SmallToDouble()));
+    for (int k = kFixedTerms - 1; k >= 0; --k) p = p * x + c[k];
+    return p;
+}
+
+// ln(1 + r) / r = sum of (-r)^k / (k + 1); with |r| < 2^-8.5 each step's
+// truncation adds under one unit, the sum's error stays below three units
+// of 2^-fraction.
 template <class Fixed>
 Fixed Log1pOverR(const Fixed& r) {
-    using P = Precision<Fixed>;
     const auto& coefficients = CoefficientsOf<Fixed>();
-    const auto& c = coefficients.reciprocals;
-    const Fixed minusR = -r;
-    Fixed p = c[P::kLnTerms - 1];
-    if constexpr (P::kLnFixedTerms < P::kLnTerms)
-        p = Fixed::FromDouble(DoubleTail(coefficients.reciprocalsAsDoubles, P::kLnFixedTerms, P::kLnTerms, minusR.SmallToDouble()));
-    for (int k = P::kLnFixedTerms - 1; k >= 0; --k) p = p * minusR + c[k];
-    return p;
+    return Series<Precision<Fixed>::kLnFixedTerms>(coefficients.reciprocals, coefficients.reciprocalsAsDoubles, -r);
 }
 
 // x = 2^e m, m in [0.75, 1.5), so that x near 1 has e = 0 and no
@@ -194,13 +199,9 @@ Approximation LnApproximation(const LnReduction& x) {
 template <class Fixed>
 Approximation ExpApproximation(const Unpacked& x, std::int64_t k) {
     const Fixed r = Fixed::FromScaled(x.significand, x.exponent, x.negative) - Fixed::ConstantTimes(tables::kLn2By256, k);
-    using P = Precision<Fixed>;
     const auto& coefficients = CoefficientsOf<Fixed>();
-    const auto& c = coefficients.inverseFactorials;
-    Fixed p = c[P::kExpTerms - 1];
-    if constexpr (P::kExpFixedTerms < P::kExpTerms)
-        p = Fixed::FromDouble(DoubleTail(coefficients.inverseFactorialsAsDoubles, P::kExpFixedTerms, P::kExpTerms, r.SmallToDouble()));
-    for (int n = P::kExpFixedTerms - 1; n >= 0; --n) p = p * r + c[n];
+    const Fixed p =
+        Series<Precision<Fixed>::kExpFixedTerms>(coefficients.inverseFactorials, coefficients.inverseFactorialsAsDoubles, r);
     const Fixed value = Fixed::FromConstant(tables::kExp2Table[k & 255]) * p;
     return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed>::kError);
 }
@@ -216,7 +217,7 @@ Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate) {
 }  // namespace
 
 Extended ExtendedLn(Extended x) {
-    if (x.IsNaN()) return Extended::FromBits(x.SignAndExponent(), x.Significand() | 0x4000000000000000u);
+    if (x.IsNaN()) return Quieted(x);
     if (x.IsZero()) return -Extended::Infinity();
     if (x.SignBit()) return Extended::DefaultNaN();
     if (x.IsInfinite()) return x;
@@ -226,7 +227,7 @@ Extended ExtendedLn(Extended x) {
 }
 
 Extended ExtendedExp(Extended x) {
-    if (x.IsNaN()) return Extended::FromBits(x.SignAndExponent(), x.Significand() | 0x4000000000000000u);
+    if (x.IsNaN()) return Quieted(x);
     if (x.IsInfinite()) return x.SignBit() ? Extended() : x;
     if (x.IsZero()) return 1;
     // Beyond ln of the largest value, and below ln of half the smallest

@@ -12,18 +12,15 @@ namespace rtl {
 
 namespace {
 
+using extended_internal::kQuietBit;
 using extended_internal::Pack;
+using extended_internal::Quieted;
 using extended_internal::ShiftRightSticky;
+using extended_internal::SignedInfinity;
+using extended_internal::SignedZero;
+using extended_internal::U128;
 using extended_internal::Unpack;
 using extended_internal::Unpacked;
-using U128 = unsigned __int128;
-
-constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
-
-Extended Quieted(Extended x) { return Extended::FromBits(x.SignAndExponent(), x.Significand() | kQuietBit); }
-
-Extended SignedZero(bool negative) { return Extended::FromBits(negative ? 0x8000 : 0, 0); }
-Extended SignedInfinity(bool negative) { return negative ? -Extended::Infinity() : Extended::Infinity(); }
 
 // At least one operand is a NaN: the x87 unit returns the NaN operand made
 // quiet; of two, a quiet one before a signalling one, then the one with the

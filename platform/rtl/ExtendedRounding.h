@@ -12,6 +12,14 @@ namespace rtl::extended_internal {
 
 using U128 = unsigned __int128;
 
+inline constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
+
+// The NaN made quiet, its sign and payload kept.
+inline Extended Quieted(Extended x) { return Extended::FromBits(x.SignAndExponent(), x.Significand() | kQuietBit); }
+
+inline Extended SignedZero(bool negative) { return Extended::FromBits(negative ? 0x8000 : 0, 0); }
+inline Extended SignedInfinity(bool negative) { return negative ? -Extended::Infinity() : Extended::Infinity(); }
+
 // A finite, non-zero value as significand 2^exponent, the significand's top
 // bit set (a subnormal operand is normalised here).
 struct Unpacked {
@@ -71,7 +79,7 @@ inline Extended Pack(bool negative, int exponent, U128 significand) {
         }
     }
     if (biased == 0 && (kept & half) != 0) biased = 1;  // rounded up to the smallest normal
-    if (biased >= 0x7FFF) return negative ? -Extended::Infinity() : Extended::Infinity();
+    if (biased >= 0x7FFF) return SignedInfinity(negative);
     return Extended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), kept);
 }
 

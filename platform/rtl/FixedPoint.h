@@ -85,7 +85,6 @@ public:
     }
 
     bool Negative() const { return FRaw < 0; }
-    bool IsZero() const { return FRaw == 0; }
     // |value| as significand 2^exponent with the top bit set, truncated;
     // the value is not zero.
     void Normalised(U128& significand, int& exponent) const {
@@ -195,7 +194,6 @@ public:
     }
 
     bool Negative() const { return (FLimbs[3] >> 63) != 0; }
-    bool IsZero() const { return (FLimbs[0] | FLimbs[1] | FLimbs[2] | FLimbs[3]) == 0; }
     void Normalised(U128& significand, int& exponent) const {
         const Fixed256 x = Negative() ? -*this : *this;
         int top = 3;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace rtl::system {
 
 // UTF-8 text in lower case, character by character, as the system's file

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ExtendedTesting.h"
+#include "MpfrExtended.h"
 #include "TextToFloat.h"
 
 using rtl::Extended;
@@ -22,35 +23,10 @@ namespace {
 // The text read by MPFR, correctly rounded to extended; none when it
 // overflows the extended range.
 std::optional<Extended> Reference(const std::string& text) {
-    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
-    mpfr_set_emin(-16444);
-    mpfr_set_emax(16384);
-    mpfr_t value;
-    mpfr_init2(value, 64);
-    int ternary = mpfr_strtofr(value, text.c_str(), nullptr, 10, MPFR_RNDN);
-    ternary = mpfr_check_range(value, ternary, MPFR_RNDN);
-    mpfr_subnormalize(value, ternary, MPFR_RNDN);
-    std::optional<Extended> result;
-    if (!mpfr_inf_p(value)) {
-        if (mpfr_zero_p(value)) {
-            result = mpfr_signbit(value) ? -Extended() : Extended();
-        } else {
-            mpfr_exp_t exponent = 0;
-            mpfr_t scaled;
-            mpfr_init2(scaled, 64);
-            mpfr_frexp(&exponent, scaled, value, MPFR_RNDN);  // value = scaled 2^exponent, |scaled| in [1/2, 1)
-            mpfr_mul_2ui(scaled, scaled, 64, MPFR_RNDN);
-            mpfr_abs(scaled, scaled, MPFR_RNDN);
-            const Extended magnitude =
-                rtl::Scale(Extended(static_cast<std::uint64_t>(mpfr_get_uj(scaled, MPFR_RNDN))), static_cast<int>(exponent) - 64);
-            result = mpfr_signbit(value) ? -magnitude : magnitude;
-            mpfr_clear(scaled);
-        }
-    }
-    mpfr_clear(value);
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    return result;
+    const Extended value = mpfr_extended::RoundedToExtended(
+        [&](mpfr_ptr result) { return mpfr_strtofr(result, text.c_str(), nullptr, 10, MPFR_RNDN); });
+    if (value.IsInfinite()) return std::nullopt;
+    return value;
 }
 
 void ExpectAsMpfr(const std::string& text) {

@@ -94,6 +94,5 @@ std::optional<std::string> DecimalSymbolOfLocale(const std::string& localeName) 
     return symbol;
 }
 
-
 }  // namespace system
 }  // namespace rtl
