@@ -1,5 +1,6 @@
 #include "ElementaryFunctions.h"
 
+#include <cmath>
 #include <optional>
 #include <type_traits>
 
@@ -11,12 +12,16 @@
 // nearest the exact one. Each runs a fast path in 128-bit fixed point with
 // a proven error bound, and tests whether the bound leaves the rounding in
 // doubt (the exact value could lie on either side of a midpoint between two
-// extended values). Only then, about once in 2^30 arguments, the same
-// reduction runs again in 256-bit fixed point, whose error bound is below
-// 2^-215 of the result. The exact result of ln or exp at an extended
-// argument is never a midpoint (it is transcendental, except ln 1 and
-// exp 0, which are exact), and no extended argument is known to come within
-// 2^-150 of one, so the accurate path always decides.
+// extended values). Only then, about once in 2^24 arguments for ln and once
+// in 2^35 for exp, the reduction runs again in 256-bit fixed point, whose
+// error bound is below 2^-215 of the result. The exact result of ln or exp
+// at an extended argument is never a midpoint (it is transcendental, except
+// ln 1 and exp 0, which are exact), and no extended argument is known to
+// come within 2^-150 of one, so the accurate path always decides.
+//
+// The fast paths reduce their argument in two table steps, so that the
+// series left over is short and its higher terms fit in doubles; the
+// accurate path reduces in one step and sums a long series.
 namespace rtl {
 
 namespace {
@@ -53,7 +58,17 @@ Approximation Approximate(const Fixed& value, int extraExponent, U128 error) {
 // otherwise none.
 std::optional<Extended> RoundIfCertain(const Approximation& a) {
     const int biased = a.exponent + 64 + kExponentOffset;
-    const int dropped = biased >= 1 ? 64 : 65 - biased;  // bits below the result's last one
+    if (biased >= 1) {
+        // A normal result: the low 64 bits go.
+        // low - 2^63 as a signed number, and its magnitude without a branch:
+        // the low bits are as often above the midpoint as below.
+        const auto fromHalf = static_cast<std::int64_t>(static_cast<std::uint64_t>(a.significand) ^ 0x8000000000000000u);
+        const auto mask = static_cast<std::uint64_t>(fromHalf >> 63);
+        const std::uint64_t distance = (static_cast<std::uint64_t>(fromHalf) ^ mask) - mask;
+        if (distance <= a.error) return std::nullopt;
+        return Pack(a.negative, a.exponent, a.significand);
+    }
+    const int dropped = 65 - biased;  // bits below the result's last one
     if (dropped > 128) {
         // Below 2^-16446, half the smallest subnormal value: zero, unless the
         // error reaches up to that midpoint.
@@ -67,29 +82,31 @@ std::optional<Extended> RoundIfCertain(const Approximation& a) {
     return Pack(a.negative, a.exponent, a.significand);
 }
 
-// Degrees and error bounds of the two paths (see Ln and Exp below); the
-// bounds are in units of the approximation's last bit and generous.
+// The one-step reduction's series lengths and error bounds (see
+// LnApproximation and ExpAccurate below). In 128 bits it serves ln near 1
+// only, and sums the terms from r^kLnFixedTerms up in doubles: they are
+// below 2^-59, so the doubles' relative error of a few 2^-53 adds under
+// 2^-110 to the result. Bounds are in units of the approximation's last
+// bit, and generous.
 template <class Fixed>
 struct Precision;
-// The fast path sums the terms from r^kLnFixedTerms (r^kExpFixedTerms) up
-// in doubles: they are below 2^-59 (2^-66), so the doubles' relative error
-// of a few 2^-53 adds under 2^-110 to the result.
 template <>
 struct Precision<Fixed128> {
-    static constexpr int kLnTerms = 13;   // |r| < 2^-8.5: r^13 / 14 < 2^-114
-    static constexpr int kExpTerms = 10;  // |r| < 2^-9.5: r^10 / 10! < 2^-116
+    static constexpr int kLnTerms = 13;  // |r| < 2^-8.5: r^13 / 14 < 2^-114
     static constexpr int kLnFixedTerms = 7;
-    static constexpr int kExpFixedTerms = 6;
     static constexpr U128 kError = static_cast<U128>(1) << 32;  // 2^-96 of the result
 };
 template <>
 struct Precision<Fixed256> {
     static constexpr int kLnTerms = 29;   // r^29 / 30 < 2^-250
-    static constexpr int kExpTerms = 20;  // r^20 / 20! < 2^-251
     static constexpr int kLnFixedTerms = kLnTerms;
-    static constexpr int kExpFixedTerms = kExpTerms;
+    static constexpr int kExpTerms = 20;  // r^20 / 20! < 2^-251
     static constexpr U128 kError = 8;     // 2^-124 of the result: the 128 bits kept of 240
 };
+
+// The two-step fast paths' bounds (argued at LnFast and ExpFast).
+constexpr U128 kLnFastError = static_cast<U128>(1) << 39;   // 2^-89 of the result
+constexpr U128 kExpFastError = static_cast<U128>(1) << 28;  // 2^-100 of the result
 
 // sum of coefficient[k] x^(k - from) for k = from .. count - 1, in doubles.
 double DoubleTail(const double* coefficients, int from, int count, double x) {
@@ -98,51 +115,54 @@ double DoubleTail(const double* coefficients, int from, int count, double x) {
     return p;
 }
 
-// 1 / (k + 1) and 1 / k!, formed once per width.
+// sum of c[k] x^k for k < count by Horner's rule, p standing for the sum
+// of the terms from x^count up divided by x^count.
 template <class Fixed>
-struct Coefficients {
+Fixed Horner(const Fixed* c, int count, const Fixed& x, Fixed p) {
+    for (int k = count - 1; k >= 0; --k) p = p * x + c[k];
+    return p;
+}
+
+// 1 / (k + 1), formed once per width; in doubles where the width sums its
+// higher terms so.
+template <class Fixed>
+struct LnCoefficients {
     Fixed reciprocals[Precision<Fixed>::kLnTerms];
-    Fixed inverseFactorials[Precision<Fixed>::kExpTerms];
     double reciprocalsAsDoubles[Precision<Fixed>::kLnTerms] = {};
-    double inverseFactorialsAsDoubles[Precision<Fixed>::kExpTerms] = {};
-    Coefficients() {
+    LnCoefficients() {
         for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocals[k] = Fixed::Reciprocal(static_cast<std::uint64_t>(k) + 1);
-        inverseFactorials[0] = Fixed::FromInteger(1);
-        for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
-            inverseFactorials[k] = inverseFactorials[k - 1].DividedBy(static_cast<std::uint64_t>(k));
-        if constexpr (std::is_same_v<Fixed, Fixed128>) {
-            // Each below 1: to 2^-64, then rounded to a double, within 2^-52 of it.
+        // Each below 1: to 2^-64, then rounded to a double, within 2^-52 of it.
+        if constexpr (std::is_same_v<Fixed, Fixed128>)
             for (int k = 0; k < Precision<Fixed>::kLnTerms; ++k) reciprocalsAsDoubles[k] = reciprocals[k].SmallToDouble();
-            for (int k = 1; k < Precision<Fixed>::kExpTerms; ++k)
-                inverseFactorialsAsDoubles[k] = inverseFactorials[k].SmallToDouble();
-            inverseFactorialsAsDoubles[0] = 1;
-        }
     }
 };
 
 template <class Fixed>
-const Coefficients<Fixed>& CoefficientsOf() {
-    static const Coefficients<Fixed> coefficients;
+const LnCoefficients<Fixed>& LnCoefficientsOf() {
+    static const LnCoefficients<Fixed> coefficients;
     return coefficients;
 }
 
-// sum of c[k] x^k for k < kTerms by Horner's rule; the terms from
-// kFixedTerms up in doubles (cAsDoubles), where Precision allows it.
-template <int kFixedTerms, class Fixed, int kTerms>
-Fixed Series(const Fixed (&c)[kTerms], const double (&cAsDoubles)[kTerms], const Fixed& x) {
-    Fixed p = c[kTerms - 1];
-    if constexpr (kFixedTerms < kTerms) p = Fixed::FromDouble(DoubleTail(cAsDoubles, kFixedTerms, kTerms, x.SmallToDouble()));
-    for (int k = kFixedTerms - 1; k >= 0; --k) p = p * x + c[k];
-    return p;
-}
+// 1 / k!, for the accurate exp.
+struct InverseFactorials {
+    Fixed256 c[Precision<Fixed256>::kExpTerms];
+    InverseFactorials() {
+        c[0] = Fixed256::FromInteger(1);
+        for (int k = 1; k < Precision<Fixed256>::kExpTerms; ++k) c[k] = c[k - 1].DividedBy(static_cast<std::uint64_t>(k));
+    }
+};
 
 // ln(1 + r) / r = sum of (-r)^k / (k + 1); with |r| < 2^-8.5 each step's
 // truncation adds under one unit, the sum's error stays below three units
 // of 2^-fraction.
 template <class Fixed>
 Fixed Log1pOverR(const Fixed& r) {
-    const auto& coefficients = CoefficientsOf<Fixed>();
-    return Series<Precision<Fixed>::kLnFixedTerms>(coefficients.reciprocals, coefficients.reciprocalsAsDoubles, -r);
+    const auto& coefficients = LnCoefficientsOf<Fixed>();
+    constexpr int kTerms = Precision<Fixed>::kLnTerms, kFixedTerms = Precision<Fixed>::kLnFixedTerms;
+    Fixed higher;
+    if constexpr (kFixedTerms < kTerms)
+        higher = Fixed::FromDouble(DoubleTail(coefficients.reciprocalsAsDoubles, kFixedTerms, kTerms, (-r).SmallToDouble()));
+    return Horner(coefficients.reciprocals, kFixedTerms, -r, higher);
 }
 
 // x = 2^e m, m in [0.75, 1.5), so that x near 1 has e = 0 and no
@@ -157,15 +177,15 @@ struct LnReduction {
 };
 
 LnReduction ReduceLn(const Unpacked& x) {
-    LnReduction reduction{x.exponent + 63, 63, x.significand, nullptr};
-    if (x.significand >= 0xC000000000000000u) {
-        reduction.mShift = 64;
-        reduction.e += 1;
-    }
+    // m >= 1.5 moves to m / 2, without a branch (it is so for a third of all arguments).
+    const int upper = static_cast<int>(x.significand >> 62) - 2;  // the top bit is set
+    LnReduction reduction{x.exponent + 63 + upper, 63 + upper, x.significand, nullptr};
     const int i = static_cast<int>(((x.significand >> (reduction.mShift - 9)) + 1) >> 1);
     reduction.entry = &tables::kLnTable[i - 192];
     return reduction;
 }
+
+bool NearOne(const LnReduction& x) { return x.e == 0 && x.entry->reciprocal == 65536; }
 
 // |ln x| >= 2^-9.1 unless e = 0 and c = 1 (m within 1/512 of 1), where ln x
 // = r ln(1 + r) / r is formed relative to r, which is exact. Otherwise the
@@ -179,7 +199,7 @@ Approximation LnApproximation(const LnReduction& x) {
     const bool rNegative = product < one;
     const U128 rMagnitude = rNegative ? one - product : product - one;
     const int rExponent = -(x.mShift + 16);
-    if (x.e == 0 && x.entry->reciprocal == 65536) {
+    if (NearOne(x)) {
         // r itself, scaled into [1/2, 1), times ln(1 + r) / r.
         const int length = 128 - extended_internal::CountLeadingZeros(rMagnitude);
         const Fixed r = Fixed::FromScaled(rMagnitude, rExponent, rNegative);
@@ -191,20 +211,84 @@ Approximation LnApproximation(const LnReduction& x) {
     return Approximate(sum, 0, Precision<Fixed>::kError);
 }
 
-// exp x = 2^q 2^(j / 256) exp r, with k = 256 q + j = round(x 256 / ln 2)
-// and r = x - k ln 2 / 256, |r| < 2^-9.5. The argument's truncation to the
-// fixed point, the reduction (ln 2 / 256 times k, with its third limb),
-// Horner's rule and the product with 2^(j / 256) add below 16 units of
-// 2^-fraction to a value in [0.99, 2.01): relative, below 2^(4 - fraction).
-template <class Fixed>
-Approximation ExpApproximation(const Unpacked& x, std::int64_t k) {
-    const Fixed r = Fixed::FromScaled(x.significand, x.exponent, x.negative) - Fixed::ConstantTimes(tables::kLn2By256, k);
-    const auto& coefficients = CoefficientsOf<Fixed>();
-    const Fixed p =
-        Series<Precision<Fixed>::kExpFixedTerms>(coefficients.inverseFactorials, coefficients.inverseFactorialsAsDoubles, r);
-    const Fixed value = Fixed::FromConstant(tables::kExp2Table[k & 255]) * p;
-    return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed>::kError);
+// The fast ln: near 1 the one-step series above; elsewhere a second step
+// after the first one's r1 = m c1 - 1: with i = round(2^15 r1) and c2 of 25
+// bits close to 1 / (1 + i 2^-15), r = (1 + r1) c2 - 1 = (significand c1
+// c2 - 2^(mShift + 40)) 2^-(mShift + 40) is exact in 128 bits, and
+// |r| < 2^-15.9. Then
+//   ln x = e ln 2 - ln c1 - ln c2 + r - r^2 / 2 + r^3 (1/3 - r/4 + r^2/5 - r^3/6),
+// leaving out terms below r^7 / 7 < 2^-114. Errors, in units of 2^-112:
+// e ln 2 below 2, each table value 1, r none, r^2 / 2 below 1.5; the
+// tail, in doubles, within 7.5 2^-53 of |r^3 / 3| < 2^-49.5 (three
+// products, the sum with 1/3 and 1/3 itself, and three times r's own
+// error in its conversion to a double) plus r^2 2^-78 and one unit on the
+// way back. In all below 2^-99.5; with |ln x| >= 2^-9.01, relative below
+// 2^-90.5, 2^37.5 units of the approximation's 128-bit significand.
+Approximation LnFast(const LnReduction& x) {
+    if (NearOne(x)) return LnApproximation<Fixed128>(x);
+    const int shift = x.mShift + 16;
+    const U128 product = static_cast<U128>(x.significand) * x.entry->reciprocal;  // (1 + r1) 2^shift
+    const auto r1 = static_cast<fixed_point::I128>(product - (static_cast<U128>(1) << shift));
+    const auto i = static_cast<int>(((r1 >> (shift - 16)) + 1) >> 1);  // |i| <= 91
+    const tables::LnFineEntry& fine = tables::kLnFineTable[i + 96];
+    const U128 fineProduct = product * fine.reciprocal;  // (1 + r) 2^(shift + 24), below 2^105
+    const auto rScaled = static_cast<fixed_point::I128>(fineProduct - (static_cast<U128>(1) << (shift + 24)));
+    const Fixed128 r = Fixed128::FromRaw(rScaled << (Fixed128::kFraction - shift - 24));
+    const double rd = r.TinyToDouble();
+    const double tail = rd * rd * rd * (1.0 / 3 + rd * (-0.25 + rd * (0.2 - rd * (1.0 / 6))));
+    const Fixed128 sum = Fixed128::ConstantTimes(tables::kLn2, x.e) + Fixed128::FromConstant(x.entry->minusLnC) +
+                         Fixed128::FromConstant(fine.minusLnC) + r - r.Squared().Halved() + Fixed128::FromSmallDouble(tail);
+    return Approximate(sum, 0, kLnFastError);
 }
+
+// round(x scale) for |x| <= 11450 and scale 2^n / ln 2, n <= 16: x to
+// 2^-48 in a double will do, k is then within 0.5 + 2^-20 of x scale.
+std::int64_t ExpIndex(const Fixed128& x, double scale) {
+    const double scaled = x.RoughToDouble() * scale;
+    return static_cast<std::int64_t>(scaled + std::copysign(0.5, scaled));
+}
+
+// The fast exp: exp x = 2^q 2^(j1 / 256) 2^(j2 / 65536) exp r, with
+// k = 65536 q + 256 j1 + j2 = round(x 2^16 / ln 2) and r = x - k ln 2 / 2^16,
+// |r| < 2^-17.5 (|k| < 2^30.1), and
+//   exp r = 1 + r + r^2 / 2 + r^3 (1/6 + r/24 + r^2/120),
+// leaving out terms below r^6 / 720 < 2^-114. Errors, in units of 2^-112:
+// r within 3 (the argument's truncation, the reduction's product with its
+// third limb), r^2 / 2 within 1.5; the tail, in doubles, within 8 2^-53
+// of |r^3 / 6| < 2^-55, plus 2^-78 r^2 / 2 and one unit on the way back:
+// exp r within 2^-105. The table values within one unit each, their
+// product (in [1, 2.01)) within 4; the product with exp r within 2^-103.9
+// of a value in [0.99, 2.01): relative, 2^24.2 units of the
+// approximation's 128-bit significand.
+Approximation ExpFast(const Unpacked& x) {
+    const Fixed128 xFixed = Fixed128::FromScaled(x.significand, x.exponent, x.negative);
+    const std::int64_t k = ExpIndex(xFixed, 94548.46219969911);  // 2^16 / ln 2
+    const Fixed128 r = xFixed - Fixed128::ConstantTimes(tables::kLn2By65536, k);
+    const double rd = r.TinyToDouble();
+    const double tail = rd * rd * rd * (1.0 / 6 + rd * (1.0 / 24 + rd * (1.0 / 120)));
+    const Fixed128 expR = Fixed128::FromInteger(1) + r + r.Squared().Halved() + Fixed128::FromSmallDouble(tail);
+    const Fixed128 table = Fixed128::ProductOfNonNegative(Fixed128::FromConstant(tables::kExp2Table[(k >> 8) & 255]),
+                                                          Fixed128::FromConstant(tables::kExp2FineTable[k & 255]));
+    return Approximate(Fixed128::ProductOfNonNegative(table, expR), static_cast<int>(k >> 16), kExpFastError);
+}
+
+// The accurate exp: exp x = 2^q 2^(j / 256) exp r, with k = 256 q + j =
+// round(x 256 / ln 2) and r = x - k ln 2 / 256, |r| < 2^-9.5. The
+// argument's truncation to the fixed point, the reduction (ln 2 / 256
+// times k, with its third limb), Horner's rule and the product with
+// 2^(j / 256) add below 16 units of 2^-240 to a value in [0.99, 2.01):
+// relative, below 2^-236.
+[[gnu::noinline]] Approximation ExpAccurate(const Unpacked& x) {
+    static const InverseFactorials inverseFactorials;
+    const std::int64_t k = ExpIndex(Fixed128::FromScaled(x.significand, x.exponent, x.negative), 369.3299304675746);  // 256 / ln 2
+    const Fixed256 r = Fixed256::FromScaled(x.significand, x.exponent, x.negative) - Fixed256::ConstantTimes(tables::kLn2By256, k);
+    const Fixed256 p = Horner(inverseFactorials.c, Precision<Fixed256>::kExpTerms, r, Fixed256());
+    const Fixed256 value = Fixed256::FromConstant(tables::kExp2Table[k & 255]) * p;
+    return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed256>::kError);
+}
+
+// Out of line, so that the rare accurate path does not weigh on the fast one.
+[[gnu::noinline]] Approximation LnAccurate(const LnReduction& x) { return LnApproximation<Fixed256>(x); }
 
 template <class Reduction, class Fast, class Accurate>
 Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate) {
@@ -214,22 +298,30 @@ Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate) {
     return Pack(a.negative, a.exponent, a.significand);
 }
 
+// Whether x is positive, finite and not a zero, in one test of its sign and
+// exponent (a positive subnormal value does not pass).
+bool PositiveNormal(Extended x) { return static_cast<unsigned>(x.SignAndExponent()) - 1u < 0x7FFEu; }
+
 }  // namespace
 
 Extended ExtendedLn(Extended x) {
-    if (x.IsNaN()) return Quieted(x);
-    if (x.IsZero()) return -Extended::Infinity();
-    if (x.SignBit()) return Extended::DefaultNaN();
-    if (x.IsInfinite()) return x;
+    if (!PositiveNormal(x)) {
+        if (x.IsNaN()) return Quieted(x);
+        if (x.IsZero()) return -Extended::Infinity();
+        if (x.SignBit()) return Extended::DefaultNaN();
+        if (x.IsInfinite()) return x;
+    }
+    if (((x.Significand() ^ 0x8000000000000000u) | (x.SignAndExponent() ^ 0x3FFFu)) == 0) return Extended();  // ln 1
     const LnReduction reduction = ReduceLn(Unpack(x));
-    if (reduction.e == 0 && reduction.significand == 0x8000000000000000u && reduction.mShift == 63) return Extended();  // ln 1
-    return Decide(reduction, LnApproximation<Fixed128>, LnApproximation<Fixed256>);
+    return Decide(reduction, LnFast, LnAccurate);
 }
 
 Extended ExtendedExp(Extended x) {
-    if (x.IsNaN()) return Quieted(x);
-    if (x.IsInfinite()) return x.SignBit() ? Extended() : x;
-    if (x.IsZero()) return 1;
+    if (!PositiveNormal(Abs(x))) {
+        if (x.IsNaN()) return Quieted(x);
+        if (x.IsInfinite()) return x.SignBit() ? Extended() : x;
+        if (x.IsZero()) return 1;
+    }
     // Beyond ln of the largest value, and below ln of half the smallest
     // subnormal one, with a margin; and so close to 0 that exp x lies
     // nearer to 1 than half a unit either way.
@@ -240,11 +332,7 @@ Extended ExtendedExp(Extended x) {
         if (x > 11357) return Extended::Infinity();
         if (x < -11450) return Extended();
     }
-    // k need only be near round(x 256 / ln 2): x to 2^-48 in a double will do.
-    const double scaled = Fixed128::FromScaled(u.significand, u.exponent, u.negative).RoughToDouble() * 369.3299304675746;  // 256 / ln 2
-    const auto k = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
-    return Decide(u, [k](const Unpacked& v) { return ExpApproximation<Fixed128>(v, k); },
-                  [k](const Unpacked& v) { return ExpApproximation<Fixed256>(v, k); });
+    return Decide(u, ExpFast, ExpAccurate);
 }
 
 }  // namespace rtl

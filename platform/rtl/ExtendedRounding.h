@@ -72,11 +72,15 @@ inline Extended Pack(bool negative, int exponent, U128 significand) {
     auto kept = static_cast<std::uint64_t>(significand >> 64);
     const auto rest = static_cast<std::uint64_t>(significand);
     constexpr std::uint64_t half = 0x8000000000000000u;
-    if (rest > half || (rest == half && (kept & 1) != 0)) {
-        if (++kept == 0) {
-            kept = half;
-            ++biased;
-        }
+    // Without a branch on the rounding direction, which is as often up as down.
+    const std::uint64_t up = static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
+    const std::uint64_t rounded = kept + (up & 1);
+    if (rounded < kept) {
+        // Carried out of the significand.
+        kept = half;
+        ++biased;
+    } else {
+        kept = rounded;
     }
     if (biased == 0 && (kept & half) != 0) biased = 1;  // rounded up to the smallest normal
     if (biased >= 0x7FFF) return SignedInfinity(negative);

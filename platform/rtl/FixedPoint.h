@@ -35,25 +35,36 @@ public:
     static Fixed128 FromScaled(U128 magnitude, int exponent, bool negative) {
         const int shift = exponent + kFraction;
         const U128 raw = shift >= 0 ? magnitude << shift : (shift > -128 ? magnitude >> -shift : 0);
-        const auto value = static_cast<I128>(raw);
-        return FromRaw(negative ? -value : value);
+        return FromRaw(WithSign(raw, negative));
     }
     // A double, exactly as far as its bits reach down to 2^-112; |d| < 2^15.
+    // Without a branch on the exponent, since the fast paths' small terms
+    // fall on both sides of 2^-60.
     static Fixed128 FromDouble(double d) {
         const auto bits = std::bit_cast<std::uint64_t>(d);
         const int biased = static_cast<int>((bits >> 52) & 0x7FF);
         if (biased == 0) return Fixed128();  // zero, or far below 2^-112
         const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
-        return FromScaled(significand, biased - 1075, (bits >> 63) != 0);
+        // d = significand 2^(biased - 1075), so raw = significand 2^(biased - 963),
+        // and biased - 963 < 75 for |d| < 2^15.
+        const int rightShift = 1038 - biased;  // from significand 2^75
+        const U128 raw = rightShift < 128 ? (static_cast<U128>(significand) << 75) >> rightShift : 0;
+        return FromRaw(WithSign(raw, (bits >> 63) != 0));
     }
+    // A double d with |d| < 2^-49, truncated at 2^-112: one conversion to
+    // an integer, where FromDouble takes the double apart.
+    static Fixed128 FromSmallDouble(double d) { return FromRaw(static_cast<std::int64_t>(d * 0x1p112)); }
     // The value to 2^-64 as a double, for |value| < 1/2: one integer
     // conversion instead of a 128-bit one.
     double SmallToDouble() const { return static_cast<double>(static_cast<std::int64_t>(FRaw >> 48)) * 0x1p-64; }
     // The value to 2^-48 as a double, for |value| < 2^15.
     double RoughToDouble() const { return static_cast<double>(static_cast<std::int64_t>(FRaw >> 64)) * 0x1p-48; }
+    // The value to 2^-78 as a double, for |value| < 2^-15: the error is
+    // below 2^-78 + 2^-53 |value|.
+    double TinyToDouble() const { return static_cast<double>(static_cast<std::int64_t>(FRaw >> 34)) * 0x1p-78; }
 
-    // c k, for a constant c and |k| < 2^24, with the third limb carried so
-    // that the error stays below a few units.
+    // c k, for a constant c >= 0, |k| < 2^31 and |c k| < 2^15, with the
+    // third limb carried so that the error stays below two units.
     static Fixed128 ConstantTimes(const elementary_tables::Constant& c, std::int64_t k) {
         const I128 high = FromConstant(c).FRaw * k;
         const I128 low = (static_cast<I128>(c.limbs[2]) * k) >> 64;
@@ -62,39 +73,60 @@ public:
     // 1 / n, n > 0.
     static constexpr Fixed128 Reciprocal(std::uint64_t n) { return FromRaw(static_cast<I128>((static_cast<U128>(1) << kFraction) / n)); }
     Fixed128 DividedBy(std::uint64_t n) const { return FromRaw(FRaw / static_cast<I128>(n)); }
+    // value / 2, rounded down: an error below one unit.
+    Fixed128 Halved() const { return FromRaw(FRaw >> 1); }
 
     friend Fixed128 operator+(Fixed128 a, Fixed128 b) { return FromRaw(a.FRaw + b.FRaw); }
     friend Fixed128 operator-(Fixed128 a, Fixed128 b) { return FromRaw(a.FRaw - b.FRaw); }
     Fixed128 operator-() const { return FromRaw(-FRaw); }
     friend Fixed128 operator*(Fixed128 a, Fixed128 b) {
         const bool negative = (a.FRaw < 0) != (b.FRaw < 0);
-        const U128 x = a.FRaw < 0 ? -static_cast<U128>(a.FRaw) : static_cast<U128>(a.FRaw);
-        const U128 y = b.FRaw < 0 ? -static_cast<U128>(b.FRaw) : static_cast<U128>(b.FRaw);
-        const auto x1 = static_cast<std::uint64_t>(x >> 64), x0 = static_cast<std::uint64_t>(x);
-        const auto y1 = static_cast<std::uint64_t>(y >> 64), y0 = static_cast<std::uint64_t>(y);
-        const U128 low = static_cast<U128>(x0) * y0;
-        const U128 middle1 = static_cast<U128>(x1) * y0, middle2 = static_cast<U128>(x0) * y1;
-        const U128 high = static_cast<U128>(x1) * y1;
-        // The 256-bit product as high:low, then bits 112 .. 239.
-        const U128 middle = (low >> 64) + static_cast<std::uint64_t>(middle1) + static_cast<std::uint64_t>(middle2);
-        const U128 top = high + (middle1 >> 64) + (middle2 >> 64) + (middle >> 64);
-        const U128 bottom = (middle << 64) | static_cast<std::uint64_t>(low);
-        const U128 product = (top << (128 - kFraction)) | (bottom >> kFraction);
+        const U128 product = ProductBits(Magnitude(a.FRaw), Magnitude(b.FRaw));
         const auto value = static_cast<I128>(product);
         return FromRaw(negative ? -value : value);
+    }
+    // The same products where no sign needs deciding, for the fast paths.
+    Fixed128 Squared() const { return FromRaw(static_cast<I128>(ProductBits(Magnitude(FRaw), Magnitude(FRaw)))); }
+    // For a, b >= 0.
+    static Fixed128 ProductOfNonNegative(Fixed128 a, Fixed128 b) {
+        return FromRaw(static_cast<I128>(ProductBits(static_cast<U128>(a.FRaw), static_cast<U128>(b.FRaw))));
     }
 
     bool Negative() const { return FRaw < 0; }
     // |value| as significand 2^exponent with the top bit set, truncated;
     // the value is not zero.
     void Normalised(U128& significand, int& exponent) const {
-        const U128 magnitude = FRaw < 0 ? -static_cast<U128>(FRaw) : static_cast<U128>(FRaw);
+        const U128 magnitude = Magnitude(FRaw);
         const int shift = extended_internal::CountLeadingZeros(magnitude);
         significand = magnitude << shift;
         exponent = -kFraction - shift;
     }
 
 private:
+    // Signs without branches: the fast paths' reduced arguments and small
+    // terms are as often negative as positive.
+    static U128 Magnitude(I128 value) {
+        const I128 mask = value >> 127;
+        return static_cast<U128>((value ^ mask) - mask);
+    }
+    static I128 WithSign(U128 magnitude, bool negative) {
+        const I128 mask = -static_cast<I128>(negative);
+        return (static_cast<I128>(magnitude) ^ mask) - mask;
+    }
+    // Bits 112 .. 239 of the 256-bit product x y.
+    static U128 ProductBits(U128 x, U128 y) {
+        const auto x1 = static_cast<std::uint64_t>(x >> 64), x0 = static_cast<std::uint64_t>(x);
+        const auto y1 = static_cast<std::uint64_t>(y >> 64), y0 = static_cast<std::uint64_t>(y);
+        const U128 low = static_cast<U128>(x0) * y0;
+        const U128 middle1 = static_cast<U128>(x1) * y0, middle2 = static_cast<U128>(x0) * y1;
+        const U128 high = static_cast<U128>(x1) * y1;
+        // The product as high:low, then the bits wanted.
+        const U128 middle = (low >> 64) + static_cast<std::uint64_t>(middle1) + static_cast<std::uint64_t>(middle2);
+        const U128 top = high + (middle1 >> 64) + (middle2 >> 64) + (middle >> 64);
+        const U128 bottom = (middle << 64) | static_cast<std::uint64_t>(low);
+        return (top << (128 - kFraction)) | (bottom >> kFraction);
+    }
+
     I128 FRaw = 0;
 };
 

@@ -17,7 +17,7 @@ std::int64_t Round(Extended value) {
 
 Extended Ln(Extended value) {
     if (value.IsZero()) RaiseZeroDivide();
-    if (value.IsNaN() || value < 0) RaiseInvalidOp();
+    if (value.IsNaN() || value.SignBit()) RaiseInvalidOp();  // below 0, since it is not a zero
     return ExtendedLn(value);
 }
 
@@ -41,13 +41,22 @@ Extended IntegerPower(Extended base, std::int32_t n) {
     return n < 0 ? Div(1, result) : result;
 }
 
+// Whether x is a whole number of magnitude at most 2147483647, from its
+// encoding: the same answer as Trunc(x) == x && Abs(x) <= 2147483647,
+// at a fraction of the cost, since every power asks it.
+bool IsWholeWithin32Bits(Extended x) {
+    const int unbiased = x.BiasedExponent() - 16383;  // 2^unbiased <= |x| < 2^(unbiased + 1)
+    if (unbiased < 0) return x.IsZero();              // |x| < 1, subnormal values included
+    if (unbiased > 30) return false;                  // |x| >= 2^31, infinities and NaNs included
+    return (x.Significand() << (unbiased + 1)) == 0;  // no bit below the units place
+}
+
 }  // namespace
 
 Extended Power(Extended base, Extended exponent) {
-    if (exponent == 0) return 1;
-    if (base == 0 && exponent > 0) return 0;
-    if (Trunc(exponent) == exponent && Abs(exponent) <= 2147483647)
-        return IntegerPower(base, ToInt32(exponent));
+    if (exponent.IsZero()) return 1;
+    if (base.IsZero() && exponent > 0) return 0;
+    if (IsWholeWithin32Bits(exponent)) return IntegerPower(base, ToInt32(exponent));
     return Exp(Mul(exponent, Ln(base)));
 }
 

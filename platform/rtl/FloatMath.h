@@ -19,8 +19,10 @@ namespace rtl {
 [[noreturn]] void RaiseOverflow();
 
 inline Extended CheckResult(Extended result, Extended a, Extended b) {
-    if (result.IsNaN()) RaiseInvalidOp();
-    if (result.IsInfinite() && a.IsFinite() && b.IsFinite()) RaiseOverflow();
+    if (!result.IsFinite()) {
+        if (result.IsNaN()) RaiseInvalidOp();
+        if (a.IsFinite() && b.IsFinite()) RaiseOverflow();
+    }
     return result;
 }
 

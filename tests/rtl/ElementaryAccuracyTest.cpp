@@ -109,6 +109,8 @@ TEST(ElementaryAccuracy, EveryTableConstantIsTheValueTruncatedAt240FractionBits)
     expectConstant(tables::kLn2, "ln 2");
     mpfr_div_2ui(*exact, *exact, 8, MPFR_RNDN);
     expectConstant(tables::kLn2By256, "ln 2 / 256");
+    mpfr_div_2ui(*exact, *exact, 8, MPFR_RNDN);
+    expectConstant(tables::kLn2By65536, "ln 2 / 65536");
     for (int i = 192; i <= 384; ++i) {
         const auto& entry = tables::kLnTable[i - 192];
         // c has 17 bits and lies within 2^-17 of 256 / i.
@@ -119,11 +121,27 @@ TEST(ElementaryAccuracy, EveryTableConstantIsTheValueTruncatedAt240FractionBits)
         mpfr_neg(*exact, *exact, MPFR_RNDN);
         expectConstant(entry.minusLnC, "-ln c, i = " + std::to_string(i));
     }
-    for (int j = 0; j < 256; ++j) {
-        mpfr_set_si(*exact, j, MPFR_RNDN);
-        mpfr_div_2ui(*exact, *exact, 8, MPFR_RNDN);
-        mpfr_ui_pow(*exact, 2, *exact, MPFR_RNDN);
-        expectConstant(tables::kExp2Table[j], "2^(j/256), j = " + std::to_string(j));
+    for (int i = -96; i <= 96; ++i) {
+        const auto& entry = tables::kLnFineTable[i + 96];
+        // c has 25 bits and lies within 2^-25 of 1 / (1 + i 2^-15).
+        EXPECT_NEAR(entry.reciprocal / 16777216.0, 32768.0 / (32768 + i), 1.0 / 33554432) << "i = " << i;
+        mpfr_set_ui(*exact, entry.reciprocal, MPFR_RNDN);
+        mpfr_div_2ui(*exact, *exact, 24, MPFR_RNDN);
+        mpfr_log(*exact, *exact, MPFR_RNDN);
+        mpfr_neg(*exact, *exact, MPFR_RNDN);
+        expectConstant(entry.minusLnC, "-ln c2, i = " + std::to_string(i));
+    }
+    const struct {
+        const tables::Constant* table;
+        int bits;
+    } exp2Tables[] = {{tables::kExp2Table, 8}, {tables::kExp2FineTable, 16}};
+    for (const auto& exp2 : exp2Tables) {
+        for (int j = 0; j < 256; ++j) {
+            mpfr_set_si(*exact, j, MPFR_RNDN);
+            mpfr_div_2ui(*exact, *exact, exp2.bits, MPFR_RNDN);
+            mpfr_ui_pow(*exact, 2, *exact, MPFR_RNDN);
+            expectConstant(exp2.table[j], "2^(j/2^" + std::to_string(exp2.bits) + "), j = " + std::to_string(j));
+        }
     }
 }
 

@@ -143,6 +143,40 @@ TEST(Power, IntegerPowerMultipliesFromTheLowestBitInExtended) {
     EXPECT_EQ(rtl::Power(b, -13), 1 / result);
 }
 
+// A negative base tells the paths apart: the integer power takes it, ln
+// of it is an invalid operation.
+TEST(Power, OnlyWholeExponentsUpTo2147483647InMagnitudeTakeTheIntegerPower) {
+    const struct {
+        const char* name;
+        Extended exponent;
+        bool whole;
+    } cases[] = {
+        {"2147483647", 2147483647, true},
+        {"-2147483647", -2147483647, true},
+        {"2147483648", 2147483648.0_x, false},
+        {"-2147483648", -2147483648.0_x, false},
+        {"2^30 + 1", 1073741825, true},
+        {"2147483646.5", 2147483646.5_x, false},
+        {"1 + 2^-63, the last bit below the units", Extended::FromBits(0x3FFF, 0x8000000000000001u), false},
+        {"2^30 + 2^-32, the last bit below the units", Extended::FromBits(0x401D, 0x8000000000000001u), false},
+        {"1", 1, true},
+        {"-1", -1, true},
+        {"0.5", 0.5_x, false},
+        {"the smallest subnormal", Extended::FromBits(0, 1), false},
+        {"2^64", Extended::FromBits(0x403F, 0x8000000000000000u), false},
+        {"infinity", Extended::Infinity(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.whole) {
+            const Extended expected = rtl::ToInt64(c.exponent) % 2 == 0 ? 1 : -1;
+            EXPECT_TRUE(rtl::Identical(rtl::Power(-1, c.exponent), expected));
+        } else {
+            EXPECT_EQ(FaultOf([&] { rtl::Power(-1, c.exponent); }), Fault::InvalidOp);
+        }
+    }
+}
+
 TEST(Power, FractionalOrHugeExponentsUseExpOfLn) {
     const struct {
         Extended base, exponent;

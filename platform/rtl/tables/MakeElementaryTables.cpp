@@ -57,11 +57,16 @@ int main() {
         "namespace rtl::elementary_tables {\n\n"
         "struct Constant {\n    std::uint64_t limbs[4];\n};\n\n"
         "struct LnEntry {\n    std::uint32_t reciprocal;  // c = reciprocal / 2^16, close to 256 / i\n"
+        "    Constant minusLnC;          // -ln c\n};\n\n"
+        "struct LnFineEntry {\n    std::uint32_t reciprocal;  // c = reciprocal / 2^24, close to 1 / (1 + i 2^-15)\n"
         "    Constant minusLnC;          // -ln c\n};\n\n");
     std::printf("// ln 2.\nconstexpr Constant kLn2 = {");
     mpfr_const_log2(x, MPFR_RNDN);
     PrintFixed(x, ";");
     std::printf("// ln 2 / 256.\nconstexpr Constant kLn2By256 = {");
+    mpfr_div_2ui(x, x, 8, MPFR_RNDN);
+    PrintFixed(x, ";");
+    std::printf("// ln 2 / 65536.\nconstexpr Constant kLn2By65536 = {");
     mpfr_div_2ui(x, x, 8, MPFR_RNDN);
     PrintFixed(x, ";");
     std::printf("\n// For m in [0.75, 1.5) and i = round(256 m), 192 <= i <= 384.\nconstexpr LnEntry kLnTable[193] = {\n");
@@ -75,10 +80,32 @@ int main() {
         std::printf("    {%uu, {", reciprocal);
         PrintFixed(x, "},");
     }
+    std::printf(
+        "};\n\n// For the ln fast path's second step: r in (-2^-8.5, 2^-8.5) and i = round(2^15 r),\n"
+        "// -96 <= i <= 96.\nconstexpr LnFineEntry kLnFineTable[193] = {\n");
+    for (int i = -96; i <= 96; ++i) {
+        // 2^24 / (1 + i 2^-15) rounded to an integer: c has 25 bits, so (1 + r) c is exact in 128 bits.
+        const std::uint64_t denominator = 32768 + i;
+        const auto reciprocal = static_cast<std::uint32_t>(((std::uint64_t{1} << 40) / denominator + 1) / 2);
+        mpfr_set_ui(x, reciprocal, MPFR_RNDN);
+        mpfr_div_2ui(x, x, 24, MPFR_RNDN);
+        mpfr_log(x, x, MPFR_RNDN);
+        mpfr_neg(x, x, MPFR_RNDN);
+        std::printf("    {%uu, {", reciprocal);
+        PrintFixed(x, "},");
+    }
     std::printf("};\n\n// 2^(j / 256), j = 0 .. 255.\nconstexpr Constant kExp2Table[256] = {\n");
     for (int j = 0; j < 256; ++j) {
         mpfr_set_si(x, j, MPFR_RNDN);
         mpfr_div_2ui(x, x, 8, MPFR_RNDN);
+        mpfr_ui_pow(x, 2, x, MPFR_RNDN);
+        std::printf("    {");
+        PrintFixed(x, ",");
+    }
+    std::printf("};\n\n// 2^(j / 65536), j = 0 .. 255, for the exp fast path's second step.\nconstexpr Constant kExp2FineTable[256] = {\n");
+    for (int j = 0; j < 256; ++j) {
+        mpfr_set_si(x, j, MPFR_RNDN);
+        mpfr_div_2ui(x, x, 16, MPFR_RNDN);
         mpfr_ui_pow(x, 2, x, MPFR_RNDN);
         std::printf("    {");
         PrintFixed(x, ",");
