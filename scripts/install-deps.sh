@@ -7,6 +7,8 @@
 #            (mingw-w64, Wine, NSIS)
 #   arm64    cross-building for Linux on ARM64 and running it under qemu (the
 #            arm64 libraries themselves go to a folder: scripts/arm64-sysroot.sh)
+#   web      building the page for the browser (emscripten)
+#   web-test the above, and testing the page in node and headless Chromium
 #   test     all of the above, and every test, fuzzer and benchmark (the default)
 # Non-interactive: safe to run from CI without a terminal, as root or through
 # sudo. Packages already installed are left alone, and nothing is fetched when
@@ -22,6 +24,8 @@ run_packages=(
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest)
 arm64_packages=(g++-aarch64-linux-gnu qemu-user)
+web_packages=(emscripten nodejs python3 googletest)
+web_test_packages=(chromium chromium-driver python3-selenium fonts-dejavu-core)
 test_packages=(
   libmpfr-dev
   clang libclang-rt-14-dev valgrind
@@ -37,8 +41,10 @@ case "$group" in
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   windows) packages=(cmake make "${windows_packages[@]}") ;;
   arm64) packages=(cmake make qt6-base-dev "${arm64_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "install-deps: unknown group '$group' (run, package, windows, arm64 or test)" >&2; exit 2 ;;
+  web) packages=(cmake make "${web_packages[@]}") ;;
+  web-test) packages=(cmake make "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "install-deps: unknown group '$group' (run, package, windows, arm64, web, web-test or test)" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -13,7 +13,7 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent == FParent) return;
     if (FParent != nullptr) FParent->RemoveControl(this);
     FParent = parent;
-    if (FWidget != nullptr) {
+    if (FWidget) {
         UpdateWidgetParent();
         UpdateWidgetGeometry();
         UpdateWidgetVisibility();
@@ -31,15 +31,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetVisible(bool visible) {
     FVisible = visible;
-    if (FWidget != nullptr && FParent != nullptr) UpdateWidgetVisibility();
+    if (FWidget && FParent != nullptr) UpdateWidgetVisibility();
 }
 
 void TControl::SetAccessibleName(const std::string& name) {
     FAccessibleName = name;
-    if (FWidget != nullptr) UpdateWidgetNames();
+    if (FWidget) UpdateWidgetNames();
 }
 
 void TControl::SetAccessibleDescription(const std::string& description) {
     FAccessibleDescription = description;
-    if (FWidget != nullptr) UpdateWidgetNames();
+    if (FWidget) UpdateWidgetNames();
 }

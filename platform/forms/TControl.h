@@ -55,7 +55,7 @@ private:
     void DestroyWidget();
 
     TWinControl* FParent = nullptr;
-    TNativeView FWidget = nullptr;
+    TNativeView FWidget{};  // none
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     std::string FAccessibleName;

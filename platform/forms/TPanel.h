@@ -37,7 +37,7 @@ private:
     void CreateView();
     void ShowBorderStyle();
 
-    TNativeView FClient = nullptr;
+    TNativeView FClient{};  // none
     TBorderStyle FBorderStyle = TBorderStyle::bsNone;
     bool FDoubleBuffered = false;
     bool FDockSite = false;

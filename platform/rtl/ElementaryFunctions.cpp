@@ -232,8 +232,9 @@ Approximation LnFast(const LnReduction& x) {
     const auto i = static_cast<int>(((r1 >> (shift - 16)) + 1) >> 1);  // |i| <= 91
     const tables::LnFineEntry& fine = tables::kLnFineTable[i + 96];
     const U128 fineProduct = product * fine.reciprocal;  // (1 + r) 2^(shift + 24), below 2^105
-    const auto rScaled = static_cast<fixed_point::I128>(fineProduct - (static_cast<U128>(1) << (shift + 24)));
-    const Fixed128 r = Fixed128::FromRaw(rScaled << (Fixed128::kFraction - shift - 24));
+    // r 2^112 as two's complement, shifted as an unsigned number.
+    const U128 rScaled = fineProduct - (static_cast<U128>(1) << (shift + 24));
+    const Fixed128 r = Fixed128::FromRaw(static_cast<fixed_point::I128>(rScaled << (Fixed128::kFraction - shift - 24)));
     const double rd = r.TinyToDouble();
     const double tail = rd * rd * rd * (1.0 / 3 + rd * (-0.25 + rd * (0.2 - rd * (1.0 / 6))));
     const Fixed128 sum = Fixed128::ConstantTimes(tables::kLn2, x.e) + Fixed128::FromConstant(x.entry->minusLnC) +

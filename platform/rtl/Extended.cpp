@@ -121,15 +121,15 @@ std::partial_ordering operator<=>(Extended a, Extended b) {
 
 double Extended::ToDouble() const {
     const std::uint64_t sign = SignBit() ? 0x8000000000000000u : 0;
-    if (IsNaN()) return std::bit_cast<double>(sign | 0x7FF8000000000000u | ((FSignificand >> 11) & 0x000FFFFFFFFFFFFFu));
-    if (IsInfinite()) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-    if (IsZero()) return std::bit_cast<double>(sign);
+    if (IsNaN()) return BitCast<double>(sign | 0x7FF8000000000000u | ((FSignificand >> 11) & 0x000FFFFFFFFFFFFFu));
+    if (IsInfinite()) return BitCast<double>(sign | 0x7FF0000000000000u);
+    if (IsZero()) return BitCast<double>(sign);
     const Unpacked x = Unpack(*this);
     // The top bit weighs 2^(exponent + 63); below 2^-1022 the double's last
     // bit stays at 2^-1074, so more bits go.
     const int topExponent = x.exponent + 63;
     const int dropped = topExponent >= -1022 ? 11 : -1074 - x.exponent;
-    if (dropped > 64) return std::bit_cast<double>(sign);
+    if (dropped > 64) return BitCast<double>(sign);
     std::uint64_t kept = dropped == 64 ? 0 : x.significand >> dropped;
     const U128 rest = static_cast<U128>(x.significand) - (static_cast<U128>(kept) << dropped);
     const U128 half = static_cast<U128>(1) << (dropped - 1);
@@ -139,10 +139,10 @@ double Extended::ToDouble() const {
         kept >>= 1;
         ++lastExponent;
     }
-    if (kept < (std::uint64_t{1} << 52)) return std::bit_cast<double>(sign | kept);  // subnormal
+    if (kept < (std::uint64_t{1} << 52)) return BitCast<double>(sign | kept);  // subnormal
     const int biased = lastExponent + 52 + 1023;
-    if (biased >= 0x7FF) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(biased) << 52) | (kept & 0x000FFFFFFFFFFFFFu));
+    if (biased >= 0x7FF) return BitCast<double>(sign | 0x7FF0000000000000u);
+    return BitCast<double>(sign | (static_cast<std::uint64_t>(biased) << 52) | (kept & 0x000FFFFFFFFFFFFFu));
 }
 
 Extended Scale(Extended x, int n) {

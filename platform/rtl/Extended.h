@@ -22,6 +22,14 @@
 // the significand 2^63, a NaN the exponent 32767 and the two top bits set.
 namespace rtl {
 
+// std::bit_cast, which the C++ library of the browser build (emscripten's
+// libc++ 14) does not have yet.
+template <class To, class From>
+constexpr To BitCast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+
 class Extended {
 public:
     constexpr Extended() = default;  // +0
@@ -106,7 +114,7 @@ std::int32_t ToInt32(Extended x);
 // --- exact conversions, defined here so that constants can be constexpr ---
 
 constexpr Extended::Extended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;

@@ -41,7 +41,7 @@ public:
     // Without a branch on the exponent, since the fast paths' small terms
     // fall on both sides of 2^-60.
     static Fixed128 FromDouble(double d) {
-        const auto bits = std::bit_cast<std::uint64_t>(d);
+        const auto bits = BitCast<std::uint64_t>(d);
         const int biased = static_cast<int>((bits >> 52) & 0x7FF);
         if (biased == 0) return Fixed128();  // zero, or far below 2^-112
         const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;

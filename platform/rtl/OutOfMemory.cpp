@@ -1,10 +1,20 @@
 #include "OutOfMemory.h"
 
+#ifndef __EMSCRIPTEN__
 #include <unwind.h>
+#endif
 
 namespace rtl {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+
+// WebAssembly's stack cannot be walked, and a page has no modules to name
+// an address in.
+[[gnu::noinline]] void ThrowOutOfMemory() { throw OutOfMemoryError(nullptr); }
+
+#else
 
 // The return addresses of the innermost frames, innermost first.
 struct Frames {
@@ -27,6 +37,8 @@ _Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* data) {
     _Unwind_Backtrace(CollectFrame, &frames);
     throw OutOfMemoryError(frames.count > 2 ? frames.address[2] : nullptr);
 }
+
+#endif
 
 }  // namespace
 

@@ -40,8 +40,11 @@ TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
 }
 
 TEST(Title, TheRunningExecutableIsFound) {
-#ifdef _WIN32
+#if defined(_WIN32)
     EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests.exe");
+#elif defined(__EMSCRIPTEN__)
+    // The program file that node runs, as a page's file names its program.
+    EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests.js");
 #else
     EXPECT_EQ(rtl::FileNameOf(rtl::ExecutablePath()), "rtl_tests");
 #endif
@@ -119,7 +122,10 @@ TEST(Exceptions, EachKindHasItsNameAndMessage) {
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(c.error.ClassName(), c.name);
         EXPECT_EQ(c.error.Message(), c.message);
+#ifndef __EMSCRIPTEN__
+        // WebAssembly code has no address to report.
         EXPECT_NE(c.error.ExceptAddress(), nullptr);
+#endif
     }
     EXPECT_NE(dynamic_cast<const EMathError*>(&static_cast<const Exception&>(EOverflow())), nullptr);
 }

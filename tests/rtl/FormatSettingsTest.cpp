@@ -5,8 +5,10 @@
 
 #include "FormatSettings.h"
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 
+// Windows' locale names and the browser's language tags are the same
+// BCP 47 tags.
 TEST(DecimalSeparator, ReadsEachLocalesSymbolFromTheSystem) {
     const struct {
         const char *name, *expected;

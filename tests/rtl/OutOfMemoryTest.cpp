@@ -38,6 +38,11 @@ TEST(OutOfMemory, OperatorNewThrowsABadAllocThatNamesTheCodeThatAsked) {
     }
     std::set_new_handler(previous);
     ASSERT_TRUE(caughtAsBadAlloc);
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's stack cannot be walked: the error names no code.
+    EXPECT_EQ(address, nullptr);
+    return;
+#endif
     ASSERT_NE(address, nullptr);
     // The address lies in this program, in the function that asked, not in
     // the C++ library's operator new.

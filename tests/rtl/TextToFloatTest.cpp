@@ -116,6 +116,7 @@ TEST(TextToFloat, TheProcessLocaleDoesNotChangeWhatATextMeans) {
 TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
     // From a std::string: assigning the literal itself makes GCC 12 at -O3
     // report a -Wrestrict overlap inside std::string that cannot happen.
+    const rtl::TFormatSettings saved = rtl::FormatSettings();
     rtl::FormatSettings().DecimalSeparator = std::string(",");
     EXPECT_EQ(rtl::StrToFloat(" 1,25 "), 0xap-3_x);
     for (const std::string text : {"abc", "", " 1.9 ", "1.000,5"}) {
@@ -128,6 +129,7 @@ TEST(StrToFloat, RejectionRaisesEConvertErrorQuotingTheText) {
             EXPECT_STREQ(error.ClassName(), "EConvertError");
         }
     }
+    rtl::FormatSettings() = saved;  // the settings are the whole run's
 }
 
 TEST(TextToFloat, LongTextsAreReadCorrectlyRoundedAndTheSameInEveryBuild) {
