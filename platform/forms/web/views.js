@@ -43,7 +43,7 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  growth_view_create__deps: ['$GrowthViews'],
+  growth_view_create__deps: ['$GrowthViews', 'growth_clicked', 'growth_text_changed', 'malloc', 'free'],
   // kind: 0 a form's client, 1 a panel, 2 an image, 3 a button, 4 an edit
   // box, 5 a label. A panel's client is the view after it.
   growth_view_create: function(kind) {
@@ -270,6 +270,7 @@ mergeInto(LibraryManager.library, {
   growth_form_set_visible__deps: ['$GrowthViews'],
   growth_form_set_visible: function(id, visible) { GrowthViews.get(id).hidden = !visible; },
 
+  growth_timer_start__deps: ['growth_timer_tick'],
   growth_timer_start: function(handle, interval) {
     if (!Module.growthTimers) Module.growthTimers = {};
     if (Module.growthTimers[handle]) clearInterval(Module.growthTimers[handle]);
@@ -338,6 +339,7 @@ mergeInto(LibraryManager.library, {
 
   // The page's own events: a change of the browser's language reads the
   // decimal separator again.
+  growth_watch_page__deps: ['growth_language_changed'],
   growth_watch_page: function() {
     addEventListener('languagechange', () => _growth_language_changed());
   },
