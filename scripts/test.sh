@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the normal build,
 # Release builds with GCC and Clang as packagers make them, the Windows
 # build cross-compiled with mingw-w64 and tested under Wine, the ARM64 build
-# cross-compiled against Debian's arm64 Qt and tested under qemu, the fuzz targets
+# cross-compiled against Debian's arm64 Qt and tested under qemu, the page for
+# the browser tested in node and in headless Chromium, the fuzz targets
 # for a bounded time, the Debian package (made, checked, installed, started,
 # removed), then the same tests built with AddressSanitizer and UBSan.
 # Warnings are errors in every build here.
@@ -25,6 +26,9 @@ echo "== the Windows build, its tests under Wine =="
 
 echo "== the ARM64 build, its tests under qemu =="
 ./scripts/arm64.sh --test $werror
+
+echo "== the page for the browser, its tests in node and in headless Chromium =="
+./scripts/web.sh --test $werror
 
 echo "== libFuzzer targets, about a minute each =="
 ./scripts/fuzz.sh

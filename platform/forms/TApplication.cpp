@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <new>
 #include <typeinfo>
 
@@ -12,6 +11,7 @@
 #include "Exceptions.h"
 #include "OutOfMemory.h"
 #include "TForm.h"
+#include "TypeName.h"
 #include "TTimer.h"
 #include "TestProbe.h"
 
@@ -27,14 +27,6 @@ struct ErrorFacts {
     void* address = nullptr;
 };
 
-std::string Demangled(const char* name) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string result = status == 0 && demangled != nullptr ? demangled : name;
-    std::free(demangled);
-    return result;
-}
-
 ErrorFacts FactsOfCurrentException() {
     try {
         throw;
@@ -46,7 +38,7 @@ ErrorFacts FactsOfCurrentException() {
         const EOutOfMemory outOfMemory;
         return {outOfMemory.ClassName(), outOfMemory.Message(), located != nullptr ? located->Address() : nullptr};
     } catch (const std::exception& error) {
-        return {Demangled(typeid(error).name()), error.what(), nullptr};
+        return {rtl::DemangledTypeName(typeid(error).name()), error.what(), nullptr};
     } catch (...) {
         return {"Exception", "", nullptr};
     }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
 #include "ApplicationTitle.h"
 #include "ErrorText.h"
+#include "TypeName.h"
 #include "Exceptions.h"
 
 TEST(Title, IsTheFileNameCutAtItsFirstPeriodWithTheRestLowerCase) {
@@ -128,4 +133,31 @@ TEST(Exceptions, EachKindHasItsNameAndMessage) {
 #endif
     }
     EXPECT_NE(dynamic_cast<const EMathError*>(&static_cast<const Exception&>(EOverflow())), nullptr);
+}
+
+namespace error_text_test {
+struct Outer {
+    struct Inner {};
+};
+namespace {
+struct Hidden {};
+}  // namespace
+}  // namespace error_text_test
+
+TEST(TypeName, ClassesAreNamedAsTheSourceNamesThem) {
+    const struct {
+        const char* mangled;
+        const char* expected;
+    } cases[] = {
+        {typeid(std::bad_alloc).name(), "std::bad_alloc"},
+        {typeid(std::runtime_error).name(), "std::runtime_error"},
+        {typeid(EConvertError).name(), "EConvertError"},
+        {typeid(error_text_test::Outer::Inner).name(), "error_text_test::Outer::Inner"},
+        {typeid(error_text_test::Hidden).name(), "error_text_test::(anonymous namespace)::Hidden"},
+        {"not a mangled name", "not a mangled name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(rtl::DemangledTypeName(c.mangled), c.expected);
+    }
 }

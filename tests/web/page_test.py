@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""The page in a real browser: Debian's headless Chromium driven through
+selenium, the page loaded from file:// with the network off. Every test
+starts a browser of its own, under the language it needs.
+
+Run: /usr/bin/python3 page_test.py path/to/growth.html"""
+import io
+import os
+import sys
+import time
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PAGE = None  # set from the command line
+
+REPORT_TEXT = "'1,9' ist kein gültiger Gleitkommawert."
+
+
+def wait_for(condition, timeout=10.0, step=0.02, what="a condition"):
+    """Polls until condition() gives something true, and returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Browser:
+    """Chromium with the page loaded, the network off, under a language."""
+
+    def __init__(self, language="de-DE", dark=False):
+        options = Options()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,600",
+                         "--force-device-scale-factor=1", "--accept-lang=" + language, "--lang=" + language):
+            options.add_argument(argument)
+        options.add_experimental_option("prefs", {"intl.accept_languages": language})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.cdp("Network.enable", {})
+        self.cdp("Network.emulateNetworkConditions",
+                 {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        if dark:
+            self.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        self.started = time.monotonic()
+        self.driver.get("file://" + os.path.abspath(PAGE))
+        # The grid is on the screen once the canvas holds its first picture.
+        wait_for(lambda: self.script("const c = document.querySelector('canvas');"
+                                     "return c && c.width > 0 && c.getContext('2d').getImageData(1, 1, 1, 1).data[3] === 255;"),
+                 what="the painted grid")
+        self.painted = time.monotonic()
+
+    def close(self):
+        self.driver.quit()
+
+    def cdp(self, command, arguments):
+        return self.driver.execute_cdp_cmd(command, arguments)
+
+    def script(self, code, *arguments):
+        return self.driver.execute_script(code, *arguments)
+
+    def steps_text(self):
+        return self.script("return document.querySelector('.growth-label').textContent")
+
+    def dialog(self):
+        return self.script("return document.querySelector('dialog[open]')")
+
+    def dialog_count(self):
+        return self.script("return document.querySelectorAll('dialog[open]').length")
+
+    def focused_text(self):
+        return self.script("const e = document.activeElement; return e.value !== undefined && e.tagName === 'INPUT'"
+                           " ? 'input:' + e.value : e.textContent")
+
+    def button(self, caption):
+        return self.driver.find_element(By.XPATH, "//button[normalize-space()='" + caption + "']")
+
+    def edit(self):
+        return self.driver.find_element(By.CSS_SELECTOR, "input")
+
+    def canvas_digest(self):
+        return self.script("return document.querySelector('canvas').toDataURL()")
+
+    def screenshot(self):
+        return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+
+    def accessibility_nodes(self):
+        self.cdp("Accessibility.enable", {})
+        nodes = self.cdp("Accessibility.getFullAXTree", {})["nodes"]
+        found = []
+        for node in nodes:
+            if node.get("ignored"):
+                continue
+            entry = {key: node.get(key, {}).get("value") for key in ("role", "name", "value", "description")}
+            found.append(entry)
+        return found
+
+    def requests(self):
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            if '"Network.requestWillBeSent"' in entry["message"]:
+                import json
+                urls.append(json.loads(entry["message"])["message"]["params"]["request"]["url"])
+        return urls
+
+
+class PageTest(unittest.TestCase):
+    language = "de-DE"
+    dark = False
+
+    def setUp(self):
+        self.browser = Browser(self.language, self.dark)
+
+    def tearDown(self):
+        self.browser.close()
+
+
+class OfflineAndSealed(PageTest):
+    def test_the_page_loads_offline_and_asks_for_nothing_beyond_itself(self):
+        page = "file://" + os.path.abspath(PAGE)
+        # The only loads: the page, and the WebAssembly inside it.
+        for url in self.browser.requests():
+            self.assertTrue(url == page or url.startswith("data:"), url)
+        errors = [e for e in self.browser.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+        policy = self.browser.script(
+            "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertIn("default-src 'none'", policy)
+        self.assertIn("'wasm-unsafe-eval'", policy)
+        self.assertNotIn("unsafe-inline", policy)
+        self.assertNotIn("http", policy)
+        self.assertEqual(self.browser.driver.title, "growth with increasing returns")
+
+    def test_the_page_is_one_file_of_a_modest_size(self):
+        self.assertLess(os.path.getsize(PAGE), 300 * 1024)
+
+
+class Accessibility(PageTest):
+    def test_every_control_has_its_role_name_and_value(self):
+        nodes = self.browser.accessibility_nodes()
+
+        def find(role, name):
+            return [n for n in nodes if n["role"] == role and n["name"] == name]
+
+        self.assertEqual(len(find("button", "new setup")), 1)
+        self.assertEqual(len(find("button", "re-start")), 1)
+        alpha = find("textbox", "alpha scale")
+        self.assertEqual(len(alpha), 1)
+        self.assertEqual(alpha[0]["value"], "1,9")
+        grid = find("image", "grid of cells")
+        self.assertEqual(len(grid), 1, [n for n in nodes if n["role"] in ("image", "img")])
+        self.assertTrue(grid[0]["description"])
+        texts = {n["name"] for n in nodes if n["role"] == "StaticText"}
+        self.assertTrue({": timesteps", ": alpha scale"} <= texts, texts)
+        self.assertTrue("lbl_Steps" in texts or any(t.isdigit() for t in texts), texts)
+        self.assertEqual(len([n for n in nodes if n["role"] == "main" and n["name"] == "growth with increasing returns"]), 1)
+
+
+class Picture(PageTest):
+    def test_the_grid_shows_400_cells_with_green_outlines_at_the_designed_place(self):
+        shot = self.browser.screenshot()
+        # The panel at (8, 9) with a 2-pixel edge: the cells start at (10, 11).
+        left, top = 10, 11
+        for row in range(20):
+            for column in range(20):
+                x, y = left + 20 * column, top + 20 * row
+                self.assertEqual(shot.getpixel((x, y + 10)), (0, 128, 0), (column, row))  # the outline's left side
+                r, g, b = shot.getpixel((x + 10, y + 10))
+                self.assertTrue(r == g == b or (r, g, b) == (255, 0, 0), (column, row, (r, g, b)))
+        # Clipped at the panel's client: where the bitmap's last 4 (white)
+        # columns and rows would be, the sunken edge shows.
+        self.assertEqual(shot.getpixel((left + 400, top + 200)), (227, 227, 227))
+        self.assertEqual(shot.getpixel((left + 200, top + 400)), (227, 227, 227))
+        self.assertEqual(shot.getpixel((left - 1, top + 200)), (105, 105, 105))
+
+    def test_controls_sit_at_their_designed_places(self):
+        def box(element):
+            return self.browser.script(
+                "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.width, r.height];", element)
+
+        self.assertEqual(box(self.browser.button("new setup")), [428, 8, 75, 25])
+        self.assertEqual(box(self.browser.button("re-start")), [514, 8, 75, 25])
+        self.assertEqual(box(self.browser.edit()), [460, 72, 41, 20])
+        canvas = self.browser.driver.find_element(By.CSS_SELECTOR, "canvas")
+        self.assertEqual(box(canvas), [10, 11, 404, 404])
+        steps = self.browser.driver.find_element(By.CSS_SELECTOR, ".growth-label")
+        left, top, width, height = box(steps)
+        self.assertEqual(left + width, 501)  # right-justified at x = 501
+
+
+class Steps(PageTest):
+    def test_a_step_every_500_ms_while_the_comma_reads_1_9(self):
+        self.assertEqual(self.browser.steps_text(), "lbl_Steps")
+        changes = []
+        last = "lbl_Steps"
+        deadline = time.monotonic() + 3.2
+        while time.monotonic() < deadline:
+            text = self.browser.steps_text()
+            if text != last:
+                changes.append((time.monotonic(), text))
+                last = text
+            time.sleep(0.01)
+        self.assertEqual([t for _, t in changes][:4], ["1", "2", "3", "4"])
+        gaps = [b - a for (a, _), (b, _) in zip(changes, changes[1:])]
+        for gap in gaps:
+            self.assertGreater(gap, 0.35)
+            self.assertLess(gap, 0.8)
+        self.assertIsNone(self.browser.dialog())
+
+    def test_typing_pauses_re_start_resumes_and_new_setup_reseeds(self):
+        wait_for(lambda: self.browser.steps_text() == "2", what="two steps")
+        self.browser.edit().send_keys(Keys.END, "0")  # 1,90 still reads 1.9
+        paused_at = self.browser.steps_text()
+        picture = self.browser.canvas_digest()
+        time.sleep(1.3)
+        self.assertEqual(self.browser.steps_text(), paused_at)
+        self.assertEqual(self.browser.canvas_digest(), picture)
+        self.browser.button("new setup").click()
+        wait_for(lambda: self.browser.canvas_digest() != picture, what="a new setup")
+        time.sleep(0.8)
+        self.assertEqual(self.browser.steps_text(), paused_at)  # paused: no step, the label as it was
+        clicked = time.monotonic()
+        self.browser.button("re-start").click()
+        wait_for(lambda: self.browser.steps_text() == "1", timeout=3, what="the count to start again at 1")
+        self.assertGreater(time.monotonic() - clicked, 0.4)
+
+
+class PointLocale(PageTest):
+    language = "en-US"
+
+    def test_every_step_reports_the_text_in_one_modal_box_at_a_time(self):
+        dialog = wait_for(self.browser.dialog, what="the report")
+        self.assertEqual(dialog.get_attribute("role"), "alertdialog")
+        self.assertEqual(self.browser.script("return document.querySelector('.growth-report-caption').textContent"),
+                         "growth")
+        self.assertEqual(self.browser.script("return document.querySelector('.growth-report-text').textContent"),
+                         REPORT_TEXT)
+        self.assertTrue(self.browser.script("return !!document.querySelector('dialog[open] .growth-report-stop')"))
+        self.assertEqual(self.browser.focused_text(), "OK")
+        nodes = self.browser.accessibility_nodes()
+        boxes = [n for n in nodes if n["role"] == "alertdialog"]
+        self.assertEqual(len(boxes), 1)
+        self.assertEqual(boxes[0]["name"], "growth")
+        # The page behind the box is out of reach.
+        self.assertEqual([n for n in nodes if n["role"] == "button" and n["name"] == "new setup"], [])
+        time.sleep(1.2)
+        self.assertEqual(self.browser.dialog_count(), 1)
+        self.assertEqual(self.browser.steps_text(), "lbl_Steps")
+
+    def test_return_closes_the_box_the_focus_goes_back_and_the_next_comes_a_full_interval_later(self):
+        wait_for(self.browser.dialog, what="the report")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+        closed = time.monotonic()
+        wait_for(lambda: self.browser.dialog() is None, what="the box to close")
+        self.assertEqual(self.browser.focused_text(), "new setup")
+        wait_for(self.browser.dialog, what="the next report")
+        self.assertGreater(time.monotonic() - closed, 0.45)
+
+    def test_the_separator_is_read_again_when_the_language_changes(self):
+        wait_for(self.browser.dialog, what="the report")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+        wait_for(lambda: self.browser.dialog() is None, what="the box to close")
+        self.browser.edit().send_keys(Keys.END, "0")  # pauses the steps
+        self.browser.script("Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});"
+                            "dispatchEvent(new Event('languagechange'));")
+        self.browser.button("re-start").click()
+        wait_for(lambda: self.browser.steps_text() == "2", timeout=4, what="steps under the comma")
+        self.assertIsNone(self.browser.dialog())
+
+
+class Keyboard(PageTest):
+    def test_the_tab_order_is_new_setup_alpha_re_start(self):
+        self.assertEqual(self.browser.focused_text(), "new setup")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertTrue(self.browser.focused_text().startswith("input:"))
+        self.browser.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(self.browser.focused_text(), "re-start")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.TAB)
+        self.assertTrue(self.browser.focused_text().startswith("input:"))
+
+    def test_return_presses_the_focused_button(self):
+        picture = self.browser.canvas_digest()
+        self.browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+        wait_for(lambda: self.browser.canvas_digest() != picture, what="a new setup by Return")
+
+
+class DarkPreference(PageTest):
+    dark = True
+
+    def test_the_ground_and_texts_follow_the_dark_preference_and_the_cells_keep_their_colours(self):
+        ground = self.browser.script("return getComputedStyle(document.querySelector('.growth-form')).backgroundColor")
+        text = self.browser.script("return getComputedStyle(document.querySelector('.growth-label')).color")
+        self.assertEqual(ground, "rgb(32, 32, 32)")
+        self.assertEqual(text, "rgb(240, 240, 240)")
+        shot = self.browser.screenshot()
+        self.assertEqual(shot.getpixel((10, 21)), (0, 128, 0))
+        self.assertEqual(shot.getpixel((600, 300)), (32, 32, 32))
+
+
+if __name__ == "__main__":
+    PAGE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
