@@ -3,10 +3,16 @@
 # program on a virtual X display with a window manager, under a comma locale
 # (so that the designed alpha 1,9 animates), after its first few steps. With
 # --windows, docs/screenshot-windows.png: the Windows program under Wine;
-# with --arm64, docs/screenshot-arm64.png: the ARM64 program under qemu.
+# with --arm64, docs/screenshot-arm64.png: the ARM64 program under qemu;
+# with --web, docs/screenshot-web.png: the page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test >/dev/null
+if [ "${1:-}" = --web ]; then
+  page=$(./scripts/web.sh | tail -n 1)
+  mkdir -p docs
+  exec /usr/bin/python3 scripts/web-screenshot.py "$page" docs/screenshot-web.png
+fi
 if [ "${1:-}" = --windows ]; then
   ./scripts/windows.sh >/dev/null
   command=(./scripts/wine-run.sh build-windows/app/growth.exe)

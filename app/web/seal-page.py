@@ -21,9 +21,7 @@ def main(path):
     if not scripts or "<script src" in html or "@GROWTH_CSP@" not in html:
         sys.exit("seal-page: " + path + " is not the page this script expects")
     policy = ("default-src 'none'; script-src " + " ".join(digest(s) for s in scripts) + " 'wasm-unsafe-eval'; "
-              "style-src " + " ".join(digest(s) for s in styles) + "; "
-              # The WebAssembly is read from the page's own data: address.
-              "connect-src data:; img-src data:; base-uri 'none'; form-action 'none'")
+              "style-src " + " ".join(digest(s) for s in styles) + "; img-src data:; base-uri 'none'; form-action 'none'")
     with open(path, "w", encoding="utf-8") as page:
         page.write(html.replace("@GROWTH_CSP@", policy, 1))
 

@@ -233,6 +233,25 @@ class Steps(PageTest):
         self.assertGreater(time.monotonic() - clicked, 0.4)
 
 
+    def test_paused_the_page_keeps_no_timer_and_spends_no_processor_time(self):
+        wait_for(lambda: self.browser.steps_text() == "1", what="the first step")
+        self.assertEqual(self.browser.script("return Object.keys(Module.growthTimers).length"), 1)
+        alpha = self.browser.edit()
+        alpha.send_keys(Keys.END, "0")
+        alpha.send_keys(Keys.TAB)  # no caret blinks in the box
+        self.assertEqual(self.browser.script("return Object.keys(Module.growthTimers).length"), 0)
+        self.browser.cdp("Performance.enable", {})
+
+        def busy():
+            metrics = self.browser.cdp("Performance.getMetrics", {})["metrics"]
+            return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+        time.sleep(0.5)
+        before = busy()
+        time.sleep(2)
+        self.assertLess(busy() - before, 0.05)  # seconds of the main thread's tasks over 2 s
+
+
 class PointLocale(PageTest):
     language = "en-US"
 

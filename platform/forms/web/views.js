@@ -244,6 +244,12 @@ mergeInto(LibraryManager.library, {
         bytes[j + 3] = 0xFF;
       }
       context.putImageData(image, 0, 0);
+      // The time of the first picture, on the page's performance timeline
+      // (bench/web measures start-up by it).
+      if (!GrowthViews.gridShown) {
+        GrowthViews.gridShown = true;
+        performance.mark('first grid');
+      }
     });
   },
 

@@ -40,12 +40,15 @@ EM_JS(char*, BrowserLanguageJs, (), {
 });
 
 // The decimal symbol Intl writes for the locale, or null when it does not
-// know the locale.
+// know the locale's language (it then falls back to another; asking
+// supportedLocalesOf instead would cost the page's start tens of ms).
 EM_JS(char*, DecimalSymbolJs, (const char* name), {
     try {
         const locale = UTF8ToString(name);
-        if (locale === "" || Intl.NumberFormat.supportedLocalesOf([locale]).length === 0) return 0;
-        const part = new Intl.NumberFormat(locale).formatToParts(1.5).find(p => p.type === "decimal");
+        const format = new Intl.NumberFormat(locale);
+        const language = tag => tag.split("-")[0].toLowerCase();
+        if (locale === "" || language(format.resolvedOptions().locale) !== language(locale)) return 0;
+        const part = format.formatToParts(1.5).find(p => p.type === "decimal");
         return allocateUTF8(part ? part.value : "");
     } catch (e) {
         return 0;
