@@ -25,7 +25,7 @@ package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts 
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest)
 arm64_packages=(g++-aarch64-linux-gnu qemu-user)
 web_packages=(emscripten nodejs python3 googletest)
-web_test_packages=(chromium chromium-driver python3-selenium python3-pil fonts-dejavu-core)
+web_test_packages=(chromium chromium-driver python3-selenium python3-pil firefox-esr fonts-dejavu-core)
 test_packages=(
   libmpfr-dev
   clang libclang-rt-14-dev valgrind

@@ -11,6 +11,8 @@ import time
 import unittest
 
 from PIL import Image
+
+import grid_picture
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -166,20 +168,7 @@ class Accessibility(PageTest):
 
 class Picture(PageTest):
     def test_the_grid_shows_400_cells_with_green_outlines_at_the_designed_place(self):
-        shot = self.browser.screenshot()
-        # The panel at (8, 9) with a 2-pixel edge: the cells start at (10, 11).
-        left, top = 10, 11
-        for row in range(20):
-            for column in range(20):
-                x, y = left + 20 * column, top + 20 * row
-                self.assertEqual(shot.getpixel((x, y + 10)), (0, 128, 0), (column, row))  # the outline's left side
-                r, g, b = shot.getpixel((x + 10, y + 10))
-                self.assertTrue(r == g == b or (r, g, b) == (255, 0, 0), (column, row, (r, g, b)))
-        # Clipped at the panel's client: where the bitmap's last 4 (white)
-        # columns and rows would be, the sunken edge shows.
-        self.assertEqual(shot.getpixel((left + 400, top + 200)), (227, 227, 227))
-        self.assertEqual(shot.getpixel((left + 200, top + 400)), (227, 227, 227))
-        self.assertEqual(shot.getpixel((left - 1, top + 200)), (105, 105, 105))
+        self.assertEqual(grid_picture.faults(self.browser.screenshot()), [])
 
     def test_controls_sit_at_their_designed_places(self):
         def box(element):
