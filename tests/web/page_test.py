@@ -39,7 +39,7 @@ def wait_for(condition, timeout=10.0, step=0.02, what="a condition"):
 class Browser:
     """Chromium with the page loaded, the network off, under a language."""
 
-    def __init__(self, language="de-DE", dark=False):
+    def __init__(self, language="de-DE", dark=False, before_page=None):
         options = Options()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,600",
                          "--force-device-scale-factor=1", "--accept-lang=" + language, "--lang=" + language):
@@ -52,8 +52,13 @@ class Browser:
                  {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         if dark:
             self.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        if before_page:
+            # Runs before the page's own script, whatever its policy allows.
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
         self.started = time.monotonic()
         self.driver.get("file://" + os.path.abspath(PAGE))
+        if before_page:
+            return
         # The grid is on the screen once the canvas holds its first picture.
         wait_for(lambda: self.script("const c = document.querySelector('canvas');"
                                      "return c && c.width > 0 && c.getContext('2d').getImageData(1, 1, 1, 1).data[3] === 255;"),
@@ -282,6 +287,26 @@ class PointLocale(PageTest):
         self.browser.button("re-start").click()
         wait_for(lambda: self.browser.steps_text() == "2", timeout=4, what="steps under the comma")
         self.assertIsNone(self.browser.dialog())
+
+
+class Fatal(unittest.TestCase):
+    def test_a_refused_timer_at_start_up_shows_the_fatal_box_and_then_the_page_runs_no_more(self):
+        # The browser refuses every timer, as a system that has none left.
+        browser = Browser("de-DE", before_page="window.setInterval = () => 0;")
+        try:
+            wait_for(browser.dialog, what="the fatal report")
+            self.assertEqual(browser.script("return document.querySelector('.growth-report-caption').textContent"),
+                             "Anwendungsfehler")
+            self.assertEqual(browser.script("return document.querySelector('.growth-report-text').textContent"),
+                             "Exception EOutOfResources in Modul growth.html bei 00000000.\r\n"
+                             "Nicht genügend Timer verfügbar.\r\n")
+            browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+            wait_for(lambda: browser.script("return !!document.querySelector('.growth-ended')"), what="the notice")
+            self.assertIsNone(browser.dialog())
+            self.assertEqual(browser.script("return document.querySelectorAll('.growth-form').length"), 0)
+            self.assertEqual(browser.script("return Object.keys(Module.growthTimers || {}).length"), 0)
+        finally:
+            browser.close()
 
 
 class Keyboard(PageTest):

@@ -280,7 +280,10 @@ mergeInto(LibraryManager.library, {
   growth_timer_start: function(handle, interval) {
     if (!Module.growthTimers) Module.growthTimers = {};
     if (Module.growthTimers[handle]) clearInterval(Module.growthTimers[handle]);
-    Module.growthTimers[handle] = setInterval(() => _growth_timer_tick(handle), interval);
+    delete Module.growthTimers[handle];
+    const id = setInterval(() => _growth_timer_tick(handle), interval);
+    if (!id) return 0;  // the browser refused it
+    Module.growthTimers[handle] = id;
     return 1;
   },
 
