@@ -42,6 +42,17 @@ void PrintFixed(mpfr_srcptr value, const char* end) {
     mpfr_clear(scaled);
 }
 
+// 2^(j / 2^bits) for j = 0 .. 255, one table row each; x is scratch.
+void PrintPowersOfTwo(mpfr_ptr x, int bits) {
+    for (int j = 0; j < 256; ++j) {
+        mpfr_set_si(x, j, MPFR_RNDN);
+        mpfr_div_2ui(x, x, static_cast<unsigned long>(bits), MPFR_RNDN);
+        mpfr_ui_pow(x, 2, x, MPFR_RNDN);
+        std::printf("    {");
+        PrintFixed(x, ",");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -95,21 +106,9 @@ int main() {
         PrintFixed(x, "},");
     }
     std::printf("};\n\n// 2^(j / 256), j = 0 .. 255.\nconstexpr Constant kExp2Table[256] = {\n");
-    for (int j = 0; j < 256; ++j) {
-        mpfr_set_si(x, j, MPFR_RNDN);
-        mpfr_div_2ui(x, x, 8, MPFR_RNDN);
-        mpfr_ui_pow(x, 2, x, MPFR_RNDN);
-        std::printf("    {");
-        PrintFixed(x, ",");
-    }
+    PrintPowersOfTwo(x, 8);
     std::printf("};\n\n// 2^(j / 65536), j = 0 .. 255, for the exp fast path's second step.\nconstexpr Constant kExp2FineTable[256] = {\n");
-    for (int j = 0; j < 256; ++j) {
-        mpfr_set_si(x, j, MPFR_RNDN);
-        mpfr_div_2ui(x, x, 16, MPFR_RNDN);
-        mpfr_ui_pow(x, 2, x, MPFR_RNDN);
-        std::printf("    {");
-        PrintFixed(x, ",");
-    }
+    PrintPowersOfTwo(x, 16);
     std::printf("};\n\n}  // namespace rtl::elementary_tables\n");
     mpfr_clear(x);
     return 0;
