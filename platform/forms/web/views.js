@@ -29,11 +29,18 @@ mergeInto(LibraryManager.library, {
     // by its width rounded to whole pixels, as the classic desktop's text
     // renderer lays text out and the design's widths assume.
     measureContext: null,
+    // The form's font as the canvas names it, set with the form's look: so
+    // that measuring asks the page for no style (which would lay it out).
+    font: '',
     measure: function(element, text) {
       if (!GrowthViews.measureContext) GrowthViews.measureContext = document.createElement('canvas').getContext('2d');
       const context = GrowthViews.measureContext;
-      const style = getComputedStyle(element);
-      context.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+      if (GrowthViews.font) {
+        context.font = GrowthViews.font;
+      } else {
+        const style = getComputedStyle(element);
+        context.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+      }
       let width = 0;
       for (const character of text) width += Math.round(context.measureText(character).width);
       const metrics = context.measureText('Mg');
@@ -268,6 +275,7 @@ mergeInto(LibraryManager.library, {
     // browser is sure to have.
     style.fontFamily = '"' + name + '", Verdana, "DejaVu Sans", sans-serif';
     style.fontSize = pixels + 'px';
+    GrowthViews.font = pixels + 'px ' + style.fontFamily;
     style.backgroundColor = GrowthViews.cssColour(ground, '--growth-btnface');
     style.color = GrowthViews.cssColour(text, '--growth-windowtext');
     document.documentElement.style.backgroundColor = style.backgroundColor;
