@@ -39,10 +39,10 @@ def wait_for(condition, timeout=10.0, step=0.02, what="a condition"):
 class Browser:
     """Chromium with the page loaded, the network off, under a language."""
 
-    def __init__(self, language="de-DE", dark=False, before_page=None):
+    def __init__(self, language="de-DE", dark=False, before_page=None, scale=1):
         options = Options()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,600",
-                         "--force-device-scale-factor=1", "--accept-lang=" + language, "--lang=" + language):
+                         "--force-device-scale-factor=" + str(scale), "--accept-lang=" + language, "--lang=" + language):
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"intl.accept_languages": language})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
@@ -188,6 +188,24 @@ class Picture(PageTest):
         steps = self.browser.driver.find_element(By.CSS_SELECTOR, ".growth-label")
         left, top, width, height = box(steps)
         self.assertEqual(left + width, 501)  # right-justified at x = 501
+
+
+class DeviceScale(unittest.TestCase):
+    def test_at_twice_the_pixel_density_every_cell_is_a_crisp_square_of_40_device_pixels(self):
+        browser = Browser("de-DE", scale=2)
+        try:
+            shot = browser.screenshot()
+            left, top = 2 * grid_picture.LEFT, 2 * grid_picture.TOP
+            for row in range(20):
+                for column in range(20):
+                    x, y = left + 40 * column, top + 40 * row
+                    # The outline two device pixels wide, pure green: no smoothing blends it.
+                    for dx in (0, 1):
+                        self.assertEqual(shot.getpixel((x + dx, y + 20)), grid_picture.GREEN, (column, row, dx))
+                    inside = {shot.getpixel((x + dx, y + dy)) for dx in range(2, 38) for dy in range(2, 38, 7)}
+                    self.assertEqual(len(inside), 1, (column, row, inside))
+        finally:
+            browser.close()
 
 
 class Steps(PageTest):
