@@ -307,6 +307,29 @@ class PointLocale(PageTest):
         self.assertIsNone(self.browser.dialog())
 
 
+class RefusedTimers(PageTest):
+    def test_re_start_without_a_timer_left_reports_it_and_a_later_re_start_tries_again(self):
+        wait_for(lambda: self.browser.steps_text() == "1", what="the first step")
+        self.browser.edit().send_keys(Keys.END, "0")  # pauses
+        self.browser.script("window.growthSetInterval = window.setInterval; window.setInterval = () => 0;")
+        self.browser.button("re-start").click()
+        wait_for(self.browser.dialog, what="the report of the refused timer")
+        self.assertEqual(self.browser.script("return document.querySelector('.growth-report-text').textContent"),
+                         "Nicht genügend Timer verfügbar.")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+        wait_for(lambda: self.browser.dialog() is None, what="the box to close")
+        self.assertEqual(self.browser.focused_text(), "re-start")
+        # Enabled but without ticks: re-start alone changes nothing; an edit
+        # and re-start try again, now that the browser gives timers again.
+        self.browser.script("window.setInterval = window.growthSetInterval;")
+        self.browser.button("re-start").click()
+        time.sleep(1.2)
+        self.assertEqual(self.browser.steps_text(), "1")
+        self.browser.edit().send_keys("0")
+        self.browser.button("re-start").click()
+        wait_for(lambda: self.browser.steps_text() == "2", timeout=3, what="the steps to run again")
+
+
 class Fatal(unittest.TestCase):
     def test_a_refused_timer_at_start_up_shows_the_fatal_box_and_then_the_page_runs_no_more(self):
         # The browser refuses every timer, as a system that has none left.
