@@ -42,6 +42,17 @@ void PrintFixed(mpfr_srcptr value, const char* end) {
     mpfr_clear(scaled);
 }
 
+// A row of a table for ln: the reciprocal c = reciprocal / 2^bits and
+// -ln c; x is scratch.
+void PrintLnEntry(mpfr_ptr x, std::uint32_t reciprocal, int bits) {
+    mpfr_set_ui(x, reciprocal, MPFR_RNDN);
+    mpfr_div_2ui(x, x, static_cast<unsigned long>(bits), MPFR_RNDN);
+    mpfr_log(x, x, MPFR_RNDN);
+    mpfr_neg(x, x, MPFR_RNDN);
+    std::printf("    {%uu, {", reciprocal);
+    PrintFixed(x, "},");
+}
+
 // 2^(j / 2^bits) for j = 0 .. 255, one table row each; x is scratch.
 void PrintPowersOfTwo(mpfr_ptr x, int bits) {
     for (int j = 0; j < 256; ++j) {
@@ -84,12 +95,7 @@ int main() {
     for (int i = 192; i <= 384; ++i) {
         // 2^16 256 / i rounded to an integer: c has 17 bits, so m c is exact.
         const auto reciprocal = static_cast<std::uint32_t>((2u * 65536u * 256u / static_cast<unsigned>(i) + 1u) / 2u);
-        mpfr_set_ui(x, reciprocal, MPFR_RNDN);
-        mpfr_div_2ui(x, x, 16, MPFR_RNDN);
-        mpfr_log(x, x, MPFR_RNDN);
-        mpfr_neg(x, x, MPFR_RNDN);
-        std::printf("    {%uu, {", reciprocal);
-        PrintFixed(x, "},");
+        PrintLnEntry(x, reciprocal, 16);
     }
     std::printf(
         "};\n\n// For the ln fast path's second step: r in (-2^-8.5, 2^-8.5) and i = round(2^15 r),\n"
@@ -98,12 +104,7 @@ int main() {
         // 2^24 / (1 + i 2^-15) rounded to an integer: c has 25 bits, so (1 + r) c is exact in 128 bits.
         const std::uint64_t denominator = 32768 + i;
         const auto reciprocal = static_cast<std::uint32_t>(((std::uint64_t{1} << 40) / denominator + 1) / 2);
-        mpfr_set_ui(x, reciprocal, MPFR_RNDN);
-        mpfr_div_2ui(x, x, 24, MPFR_RNDN);
-        mpfr_log(x, x, MPFR_RNDN);
-        mpfr_neg(x, x, MPFR_RNDN);
-        std::printf("    {%uu, {", reciprocal);
-        PrintFixed(x, "},");
+        PrintLnEntry(x, reciprocal, 24);
     }
     std::printf("};\n\n// 2^(j / 256), j = 0 .. 255.\nconstexpr Constant kExp2Table[256] = {\n");
     PrintPowersOfTwo(x, 8);
