@@ -39,7 +39,7 @@ def wait_for(condition, timeout=10.0, step=0.02, what="a condition"):
 class Browser:
     """Chromium with the page loaded, the network off, under a language."""
 
-    def __init__(self, language="de-DE", dark=False, before_page=None, scale=1):
+    def __init__(self, language="de-DE", dark=False, before_page=None, scale=1, url=None):
         options = Options()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,600",
                          "--force-device-scale-factor=" + str(scale), "--accept-lang=" + language, "--lang=" + language):
@@ -48,15 +48,16 @@ class Browser:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.cdp("Network.enable", {})
-        self.cdp("Network.emulateNetworkConditions",
-                 {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        if url is None:
+            self.cdp("Network.emulateNetworkConditions",
+                     {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         if dark:
             self.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
         if before_page:
             # Runs before the page's own script, whatever its policy allows.
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
         self.started = time.monotonic()
-        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.driver.get(url or "file://" + os.path.abspath(PAGE))
         if before_page:
             return
         # The grid is on the screen once the canvas holds its first picture.
@@ -148,6 +149,33 @@ class OfflineAndSealed(PageTest):
 
     def test_the_page_is_one_file_of_a_modest_size(self):
         self.assertLess(os.path.getsize(PAGE), 300 * 1024)
+
+
+class Served(unittest.TestCase):
+    def test_from_a_static_web_server_the_page_runs_and_asks_it_for_nothing_else(self):
+        import functools
+        import http.server
+        import threading
+        asked = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *arguments):
+                asked.append(self.path)
+
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=os.path.dirname(os.path.abspath(PAGE))))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            name = os.path.basename(PAGE)
+            browser = Browser("de-DE", url="http://127.0.0.1:%d/%s" % (server.server_address[1], name))
+            try:
+                wait_for(lambda: browser.steps_text() == "1", what="the first step")
+                time.sleep(0.5)
+            finally:
+                browser.close()
+        finally:
+            server.shutdown()
+        self.assertEqual(asked, ["/" + name])
 
 
 class Accessibility(PageTest):
