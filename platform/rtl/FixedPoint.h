@@ -38,18 +38,12 @@ public:
         return FromRaw(WithSign(raw, negative));
     }
     // A double, exactly as far as its bits reach down to 2^-112; |d| < 2^15.
-    // Without a branch on the exponent, since the fast paths' small terms
-    // fall on both sides of 2^-60.
     static Fixed128 FromDouble(double d) {
         const auto bits = BitCast<std::uint64_t>(d);
         const int biased = static_cast<int>((bits >> 52) & 0x7FF);
         if (biased == 0) return Fixed128();  // zero, or far below 2^-112
         const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
-        // d = significand 2^(biased - 1075), so raw = significand 2^(biased - 963),
-        // and biased - 963 < 75 for |d| < 2^15.
-        const int rightShift = 1038 - biased;  // from significand 2^75
-        const U128 raw = rightShift < 128 ? (static_cast<U128>(significand) << 75) >> rightShift : 0;
-        return FromRaw(WithSign(raw, (bits >> 63) != 0));
+        return FromScaled(significand, biased - 1075, (bits >> 63) != 0);
     }
     // A double d with |d| < 2^-49, truncated at 2^-112: one conversion to
     // an integer, where FromDouble takes the double apart.
