@@ -5,6 +5,7 @@ starts a browser of its own, under the language it needs.
 
 Run: /usr/bin/python3 page_test.py path/to/growth.html"""
 import io
+import json
 import os
 import sys
 import time
@@ -56,7 +57,6 @@ class Browser:
         if before_page:
             # Runs before the page's own script, whatever its policy allows.
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
-        self.started = time.monotonic()
         self.driver.get(url or "file://" + os.path.abspath(PAGE))
         if before_page:
             return
@@ -64,7 +64,6 @@ class Browser:
         wait_for(lambda: self.script("const c = document.querySelector('canvas');"
                                      "return c && c.width > 0 && c.getContext('2d').getImageData(1, 1, 1, 1).data[3] === 255;"),
                  what="the painted grid")
-        self.painted = time.monotonic()
 
     def close(self):
         self.driver.quit()
@@ -115,7 +114,6 @@ class Browser:
         urls = []
         for entry in self.driver.get_log("performance"):
             if '"Network.requestWillBeSent"' in entry["message"]:
-                import json
                 urls.append(json.loads(entry["message"])["message"]["params"]["request"]["url"])
         return urls
 

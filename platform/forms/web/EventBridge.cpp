@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <string>
-#include <vector>
 
 #include "FormatSettings.h"
 #include "TApplication.h"

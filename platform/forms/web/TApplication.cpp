@@ -38,8 +38,8 @@ void TApplication::Run() {
     if (!FTerminated) emscripten_exit_with_live_runtime();
 }
 
-// A page ends when its tab closes; the handlers run no more once the form
-// has been told it closed.
+// A page ends when its tab closes, so there is no loop to end: asked before
+// Run, Run does not hand the page on, main returns and the page ends.
 void TApplication::Terminate() { FTerminated = true; }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {

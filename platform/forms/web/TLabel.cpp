@@ -13,4 +13,4 @@ void TLabel::ShowAlignment() { growth_label_set_alignment(Widget(), FAlignment =
 
 void TLabel::ShowFocusControl() { growth_label_set_for(Widget(), FFocusControl != nullptr ? FFocusControl->Widget() : 0); }
 
-void TLabel::MeasureCaption(int& width, int& height) const { growth_label_measure(Widget(), FCaption.c_str(), &width, &height); }
+void TLabel::MeasureCaption(int& width, int& height) const { growth_label_measure(FCaption.c_str(), &width, &height); }

@@ -23,7 +23,8 @@ void growth_views_chain(const TNativeView* views, int count);
 void growth_panel_set_sunken(TNativeView view, int sunken);
 void growth_label_set_alignment(TNativeView view, int right);
 void growth_label_set_for(TNativeView view, TNativeView target);
-void growth_label_measure(TNativeView view, const char* text, int* width, int* height);
+// The width and height a text takes in the form's font.
+void growth_label_measure(const char* text, int* width, int* height);
 void growth_image_set_bitmap(TNativeView view, const std::uint32_t* bits, int width, int height);
 void growth_image_invalidate(TNativeView view);
 void growth_form_set_caption(TNativeView view, const char* caption);

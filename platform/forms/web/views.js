@@ -25,20 +25,22 @@ mergeInto(LibraryManager.library, {
       const r = colour & 0xFF, g = (colour >>> 8) & 0xFF, b = (colour >>> 16) & 0xFF;
       return 'rgb(' + r + ',' + g + ',' + b + ')';
     },
-    // The width a text takes in an element's font, each character advancing
-    // by its width rounded to whole pixels, as the classic desktop's text
-    // renderer lays text out and the design's widths assume.
+    // The width a text takes in the form's font (every control takes it),
+    // each character advancing by its width rounded to whole pixels, as the
+    // classic desktop's text renderer lays text out and the design's widths
+    // assume.
     measureContext: null,
     // The form's font as the canvas names it, set with the form's look: so
     // that measuring asks the page for no style (which would lay it out).
+    // Before any form has set it, the page's own font.
     font: '',
-    measure: function(element, text) {
+    measure: function(text) {
       if (!GrowthViews.measureContext) GrowthViews.measureContext = document.createElement('canvas').getContext('2d');
       const context = GrowthViews.measureContext;
       if (GrowthViews.font) {
         context.font = GrowthViews.font;
       } else {
-        const style = getComputedStyle(element);
+        const style = getComputedStyle(document.body);
         context.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
       }
       let width = 0;
@@ -208,12 +210,8 @@ mergeInto(LibraryManager.library, {
   },
 
   growth_label_measure__deps: ['$GrowthViews'],
-  growth_label_measure: function(id, text, width, height) {
-    const element = GrowthViews.get(id);
-    // A view not yet on the page has no computed font: the form's font
-    // stands in, which every control takes.
-    const measured = element.isConnected ? element : document.querySelector('.growth-form') || document.body;
-    const size = GrowthViews.measure(measured, UTF8ToString(text));
+  growth_label_measure: function(text, width, height) {
+    const size = GrowthViews.measure(UTF8ToString(text));
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1] + 1;  // one row more: some fonts draw the underscore below their descent
   },
