@@ -58,8 +58,10 @@ class Browser:
             # Runs before the page's own script, whatever its policy allows.
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
         self.driver.get(url or "file://" + os.path.abspath(PAGE))
-        if before_page:
-            return
+        if not before_page:
+            self.wait_for_grid()
+
+    def wait_for_grid(self):
         # The grid is on the screen once the canvas holds its first picture.
         wait_for(lambda: self.script("const c = document.querySelector('canvas');"
                                      "return c && c.width > 0 && c.getContext('2d').getImageData(1, 1, 1, 1).data[3] === 255;"),
@@ -214,6 +216,45 @@ class Picture(PageTest):
         steps = self.browser.driver.find_element(By.CSS_SELECTOR, ".growth-label")
         left, top, width, height = box(steps)
         self.assertEqual(left + width, 501)  # right-justified at x = 501
+
+
+    def test_the_canvas_holds_the_program_s_bitmap_pixel_for_pixel_in_its_colours(self):
+        # A large alpha makes red cells within a step or two, so that every
+        # colour channel is told apart (grey, white and the green outline
+        # read the same with red and blue swapped).
+        edit = self.browser.edit()
+        edit.send_keys(Keys.CONTROL, "a")
+        edit.send_keys("9")
+        self.browser.button("re-start").click()
+        wait_for(lambda: self.browser.steps_text() not in ("lbl_Steps", "0", "1"), what="two steps")
+        edit.send_keys(Keys.END, "0")  # paused
+        time.sleep(0.3)  # the frame after the last drawing
+        wrong, red, count = self.browser.script("""
+            const canvas = document.querySelector('canvas'), bitmap = canvas.growthBitmap;
+            const shown = canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
+            const words = HEAPU32.subarray(bitmap.bits >> 2, (bitmap.bits >> 2) + bitmap.width * bitmap.height);
+            let wrong = 0, red = 0;
+            for (let i = 0; i < words.length; ++i) {
+              const word = words[i];
+              if ((word & 0xFFFFFF) === 0xFF0000) ++red;
+              if (shown[4 * i] !== ((word >>> 16) & 255) || shown[4 * i + 1] !== ((word >>> 8) & 255) ||
+                  shown[4 * i + 2] !== (word & 255) || shown[4 * i + 3] !== 255) ++wrong;
+            }
+            return [wrong, red, words.length];""")
+        self.assertEqual(count, 404 * 404)
+        self.assertGreater(red, 0)
+        self.assertEqual(wrong, 0)
+
+
+class Loading(unittest.TestCase):
+    def test_without_the_browser_s_own_base64_decoder_the_page_decodes_its_program_itself(self):
+        browser = Browser("de-DE", before_page="delete Uint8Array.fromBase64;")
+        try:
+            browser.wait_for_grid()
+            self.assertFalse(browser.script("return 'fromBase64' in Uint8Array"))
+            self.assertEqual(grid_picture.faults(browser.screenshot()), [])
+        finally:
+            browser.close()
 
 
 class DeviceScale(unittest.TestCase):

@@ -115,10 +115,11 @@ mergeInto(LibraryManager.library, {
     return id;
   },
 
-  growth_view_destroy__deps: ['$GrowthViews'],
+  growth_view_destroy__deps: ['$GrowthViews', 'free'],
   growth_view_destroy: function(id) {
     const element = GrowthViews.get(id);
     if (!element) return;
+    if (element.growthBitmap) _free(element.growthBitmap.frame);
     element.remove();
     GrowthViews.views[id] = null;
     if (element.className === 'growth-panel') GrowthViews.views[id + 1] = null;
@@ -216,19 +217,23 @@ mergeInto(LibraryManager.library, {
     HEAP32[height >> 2] = size[1] + 1;  // one row more: some fonts draw the underscore below their descent
   },
 
-  // The bitmap's pixels live in the program's memory, 0x00RRGGBB words,
-  // top row first; they are copied to the canvas unscaled at the next
-  // animation frame after a drawing, once however many drawings come
-  // between.
-  growth_image_set_bitmap__deps: ['$GrowthViews'],
+  // The bitmap's pixels live in the program's memory, 0xFFRRGGBB words,
+  // top row first. At the next animation frame after a drawing (once,
+  // however many drawings come between) the program copies them into the
+  // frame buffer beside them in the canvas's byte order (a loop in
+  // WebAssembly, not in the page script), and the canvas takes that buffer
+  // as it is, unscaled.
+  growth_image_set_bitmap__deps: ['$GrowthViews', 'malloc', 'free'],
   growth_image_set_bitmap: function(id, bits, width, height) {
     const canvas = GrowthViews.get(id);
     canvas.width = width;
     canvas.height = height;
-    canvas.growthBitmap = {bits: bits, width: width, height: height, pending: false};
+    if (canvas.growthBitmap) _free(canvas.growthBitmap.frame);
+    const frame = width * height > 0 ? _malloc(width * height * 4) : 0;
+    canvas.growthBitmap = {bits: bits, frame: frame, width: width, height: height, pending: false};
   },
 
-  growth_image_invalidate__deps: ['$GrowthViews'],
+  growth_image_invalidate__deps: ['$GrowthViews', 'growth_image_copy_frame'],
   growth_image_invalidate: function(id) {
     const canvas = GrowthViews.get(id);
     const bitmap = canvas && canvas.growthBitmap;
@@ -236,19 +241,12 @@ mergeInto(LibraryManager.library, {
     bitmap.pending = true;
     requestAnimationFrame(() => {
       bitmap.pending = false;
-      if (!canvas.isConnected || bitmap.width === 0 || bitmap.height === 0) return;
-      const context = canvas.getContext('2d', {alpha: false});
-      const image = context.createImageData(bitmap.width, bitmap.height);
-      const words = HEAPU32.subarray(bitmap.bits >> 2, (bitmap.bits >> 2) + bitmap.width * bitmap.height);
-      const bytes = image.data;
-      for (let i = 0, j = 0; i < words.length; ++i, j += 4) {
-        const word = words[i];
-        bytes[j] = (word >>> 16) & 0xFF;
-        bytes[j + 1] = (word >>> 8) & 0xFF;
-        bytes[j + 2] = word & 0xFF;
-        bytes[j + 3] = 0xFF;
-      }
-      context.putImageData(image, 0, 0);
+      if (!canvas.isConnected || bitmap.frame === 0 || canvas.growthBitmap !== bitmap) return;
+      const count = bitmap.width * bitmap.height;
+      _growth_image_copy_frame(bitmap.bits, bitmap.frame, count);
+      // A fresh view each time: the program's memory may have been replaced by a larger one.
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, bitmap.frame, count * 4);
+      canvas.getContext('2d', {alpha: false}).putImageData(new ImageData(pixels, bitmap.width, bitmap.height), 0, 0);
       // The time of the first picture, on the page's performance timeline
       // (bench/web measures start-up by it).
       if (!GrowthViews.gridShown) {
