@@ -2,13 +2,21 @@
 """Measures the page beside the bare page (bare-page.html) in Debian's
 headless Chromium: the time from navigation to the first painted grid, and
 the processor time the page's main thread spends over 5 s while running and
-while paused (typed into the alpha box, the focus moved on). The two pages
-are measured alternately, RUNS times each (default 5); medians are printed
-with their ratios, and the pages' sizes.
+while paused (typed into the alpha box, the focus moved on). The pages are
+measured alternately, RUNS times each (default 5); medians are printed with
+their ratios, and the pages' sizes.
+
+A third page shows what of the difference no program page of this kind can
+avoid: the bare page carrying as much script text as the page does (the
+program's WebAssembly is base64 text inside it) and asking the browser's
+number formatting for the language's decimal separator once before its first
+picture, as the program must before it can read its alpha.
 Run by hand: /usr/bin/python3 bench/web/first-paint.py build-web/app/growth.html"""
+import base64
 import os
 import statistics
 import sys
+import tempfile
 import time
 
 from selenium import webdriver
@@ -59,22 +67,42 @@ def measure(page):
         driver.quit()
 
 
+def write_floor_page(bare, page, folder):
+    """The bare page with the page's bulk of script text and one question to
+    the browser's number formatting before its first picture."""
+    with open(bare, encoding="utf-8") as source:
+        html = source.read()
+    bulk = os.path.getsize(page) - os.path.getsize(bare)
+    text = base64.b64encode(os.urandom(bulk * 3 // 4)).decode("ascii")
+    html = html.replace("<script>\n", "<script>\nconst program = '" + text + "';\n"
+                        "const separator = new Intl.NumberFormat(navigator.language).formatToParts(1.5)"
+                        ".find(part => part.type === 'decimal');\n", 1)
+    path = os.path.join(folder, "floor-page.html")
+    with open(path, "w", encoding="utf-8") as target:
+        target.write(html)
+    return path
+
+
 def main():
     page = sys.argv[1]
     bare = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare-page.html")
     runs = int(os.environ.get("RUNS", "5"))
-    results = {page: [], bare: []}
-    for _ in range(runs):
-        for which in (page, bare):
-            results[which].append(measure(which))
-    medians = {which: [statistics.median(r[k] for r in rows) for k in range(3)] for which, rows in results.items()}
-    for which, name in ((page, "page"), (bare, "bare page")):
-        first, running, paused = medians[which]
-        print(f"{name:10} first grid {first:7.1f} ms   main thread over 5 s: running {running:6.1f} ms, "
-              f"paused {paused:5.1f} ms   size {os.path.getsize(which) / 1024:6.1f} KB")
-    print(f"ratio      first grid {medians[page][0] / medians[bare][0]:.2f}")
-    for which, name in ((page, "page"), (bare, "bare page")):
-        print(f"{name:10} first grid, each run: " + " ".join(f"{r[0]:.0f}" for r in results[which]))
+    with tempfile.TemporaryDirectory() as folder:
+        floor = write_floor_page(bare, page, folder)
+        pages = ((page, "page"), (bare, "bare page"), (floor, "floor page"))
+        results = {which: [] for which, _ in pages}
+        for _ in range(runs):
+            for which, _ in pages:
+                results[which].append(measure(which))
+        medians = {which: [statistics.median(r[k] for r in rows) for k in range(3)] for which, rows in results.items()}
+        for which, name in pages:
+            first, running, paused = medians[which]
+            print(f"{name:10} first grid {first:7.1f} ms   main thread over 5 s: running {running:6.1f} ms, "
+                  f"paused {paused:5.1f} ms   size {os.path.getsize(which) / 1024:6.1f} KB")
+        print(f"ratio      first grid {medians[page][0] / medians[bare][0]:.2f} to the bare page, "
+              f"{medians[page][0] / medians[floor][0]:.2f} to the floor page")
+        for which, name in pages:
+            print(f"{name:10} first grid, each run: " + " ".join(f"{r[0]:.0f}" for r in results[which]))
 
 
 if __name__ == "__main__":
