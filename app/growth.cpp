@@ -14,7 +14,13 @@ int main(int /*argc*/, char** argv) {
     // The program takes no command line; only its name goes to the toolkit.
     rtl::InitFloatingPoint();
     rtl::InstallOutOfMemoryHandler();
+#ifndef __EMSCRIPTEN__
+    // The regional settings, read before anything can need them. The page
+    // reads them just after its first picture instead (its TApplication::Run):
+    // the browser's number formatting is slow at its first use, and nothing
+    // before the first step reads a number.
     rtl::FormatSettings();
+#endif
     if (std::string reason; !DisplayReachable(reason)) {
         std::fprintf(stderr,
                      "growth: no display could be reached (%s); start it on a desktop, or under a virtual "

@@ -6,11 +6,9 @@ while paused (typed into the alpha box, the focus moved on). The pages are
 measured alternately, RUNS times each (default 5); medians are printed with
 their ratios, and the pages' sizes.
 
-A third page shows what of the difference no program page of this kind can
-avoid: the bare page carrying as much script text as the page does (the
-program's WebAssembly is base64 text inside it) and asking the browser's
-number formatting for the language's decimal separator once before its first
-picture, as the program must before it can read its alpha.
+A third page shows what of the difference no one-file program page of this
+size can avoid: the bare page carrying as much script text as the page does
+(the program's WebAssembly is base64 text inside it).
 Run by hand: /usr/bin/python3 bench/web/first-paint.py build-web/app/growth.html"""
 import base64
 import os
@@ -68,15 +66,12 @@ def measure(page):
 
 
 def write_floor_page(bare, page, folder):
-    """The bare page with the page's bulk of script text and one question to
-    the browser's number formatting before its first picture."""
+    """The bare page with the page's bulk of script text."""
     with open(bare, encoding="utf-8") as source:
         html = source.read()
     bulk = os.path.getsize(page) - os.path.getsize(bare)
     text = base64.b64encode(os.urandom(bulk * 3 // 4)).decode("ascii")
-    html = html.replace("<script>\n", "<script>\nconst program = '" + text + "';\n"
-                        "const separator = new Intl.NumberFormat(navigator.language).formatToParts(1.5)"
-                        ".find(part => part.type === 'decimal');\n", 1)
+    html = html.replace("<script>\n", "<script>\nconst program = '" + text + "';\n", 1)
     path = os.path.join(folder, "floor-page.html")
     with open(path, "w", encoding="utf-8") as target:
         target.write(html)

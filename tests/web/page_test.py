@@ -256,6 +256,35 @@ class Loading(unittest.TestCase):
         finally:
             browser.close()
 
+    # Records when the page first asks for the browser's number formatting,
+    # and how many of the program's timer ticks had come by then.
+    WATCH_NUMBER_FORMAT = """
+        const NumberFormat = Intl.NumberFormat;
+        const setIntervalOfPage = setInterval;
+        window.growthTicks = 0;
+        window.growthFirstFormat = null;
+        Intl.NumberFormat = function(...options) {
+            if (window.growthFirstFormat === null)
+                window.growthFirstFormat = {time: performance.now(), ticks: window.growthTicks};
+            return new NumberFormat(...options);
+        };
+        window.setInterval = (tick, interval) => setIntervalOfPage(() => { ++window.growthTicks; tick(); }, interval);
+    """
+
+    def test_the_separator_is_read_after_the_first_picture_and_before_the_first_step(self):
+        browser = Browser("de-DE", before_page=self.WATCH_NUMBER_FORMAT)
+        try:
+            browser.wait_for_grid()
+            first = wait_for(lambda: browser.script("return window.growthFirstFormat"), what="the separator read")
+            grid = browser.script("return performance.getEntriesByName('first grid')[0].startTime")
+            self.assertGreater(first["time"], grid)
+            self.assertEqual(first["ticks"], 0)
+            # Read in time: the comma of 1,9 is the separator, so the steps run without a report.
+            wait_for(lambda: browser.steps_text() == "2", what="two steps")
+            self.assertIsNone(browser.dialog())
+        finally:
+            browser.close()
+
 
 class DeviceScale(unittest.TestCase):
     def test_at_twice_the_pixel_density_every_cell_is_a_crisp_square_of_40_device_pixels(self):

@@ -62,6 +62,10 @@ EMSCRIPTEN_KEEPALIVE void growth_timer_tick(int handle) {
     Guarded([handle] { TTimerView::Tick(handle); });
 }
 
+EMSCRIPTEN_KEEPALIVE void growth_read_settings() {
+    Guarded([] { rtl::FormatSettings(); });
+}
+
 EMSCRIPTEN_KEEPALIVE void growth_language_changed() {
     Guarded([] { rtl::ReloadFormatSettings(); });
 }

@@ -34,6 +34,10 @@ void TApplication::Run() {
     if (FMainForm == nullptr) return;
     probe::Allocation("Show");
     FMainForm->Show();
+    // Read once the first picture is up, so that the browser's number
+    // formatting (tens of ms at its first use) does not hold it back; a
+    // number read before then reads the settings at once.
+    growth_read_settings_after_first_picture();
     probe::Event("Run");
     if (!FTerminated) emscripten_exit_with_live_runtime();
 }

@@ -35,6 +35,7 @@ void growth_timer_stop(int handle);
 // Blocks the program (through Asyncify) until the user closes the box.
 int growth_message_box(const char* text, const char* caption, int flags);
 void growth_watch_page();
+void growth_read_settings_after_first_picture();
 void growth_page_ended();
 }
 

@@ -357,6 +357,15 @@ mergeInto(LibraryManager.library, {
     addEventListener('languagechange', () => _growth_language_changed());
   },
 
+  // The regional settings are read after the frame that shows the first
+  // picture: a frame's callbacks run in the order they were asked for, so
+  // this one follows the picture's, and its timer runs once that frame is
+  // painted.
+  growth_read_settings_after_first_picture__deps: ['growth_read_settings'],
+  growth_read_settings_after_first_picture: function() {
+    requestAnimationFrame(() => setTimeout(() => _growth_read_settings()));
+  },
+
   // After the fatal report the program has ended: the page says so, and
   // nothing of the program runs any more.
   growth_page_ended: function() {
