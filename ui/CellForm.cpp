@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FloatMath.h"
+#include "GrowthStep.h"
 #include "IntToStr.h"
 #include "Random.h"
 #include "TFormDesign.h"
@@ -14,20 +15,22 @@ std::int32_t ColCount = 0;
 std::int32_t RowCount = 0;
 std::int32_t StepCount = 0;
 
-using rtl::Extended;
 using rtl::Wrap32;
 
 namespace {
 
-// A 64-bit rounded value of which the grey level keeps the low 32 bits.
-std::int32_t GreyLevelOf(Extended value) { return Wrap32(rtl::Round(value)); }
+// The window's cells as the growth step sees them: in pass order.
+class PassOrderCells {
+public:
+    explicit PassOrderCells(const std::vector<TCell*>& cells) : FCells(cells) {}
+    std::size_t CellCount() const { return FCells.size(); }
+    double StateOf(std::size_t cell) const { return FCells[cell]->State(); }
+    void SetStateOf(std::size_t cell, double state) { FCells[cell]->SetState(state); }
+    void SetGreyLevelOf(std::size_t cell, std::int32_t level) { FCells[cell]->GreyLevel = level; }
 
-// Gives a cell a new random state, the grey level of that state, and paints it.
-void Seed(TCell& cell) {
-    cell.SetState(rtl::Random());
-    cell.GreyLevel = GreyLevelOf(rtl::Mul(255, cell.State()));
-    cell.Draw(GridImage->Canvas());
-}
+private:
+    const std::vector<TCell*>& FCells;
+};
 
 }  // namespace
 
@@ -70,14 +73,17 @@ void TForm1::CreateCells() {
             auto& cell = Cells[c][r];
             cell = std::make_unique<TCell>(c * CellPitch + 10, r * CellPitch + 10, 10, 0);
             FPassOrder.push_back(cell.get());
-            Seed(*cell);
+            PassOrderCells grid(FPassOrder);
+            growth::SeedCell(grid, FPassOrder.size() - 1, rtl::Random);
+            cell->Draw(GridImage->Canvas());
         }
     }
 }
 
 void TForm1::ReseedCells() {
     rtl::Randomize();
-    for (TCell* cell : FPassOrder) Seed(*cell);
+    PassOrderCells grid(FPassOrder);
+    growth::SeedStates(grid, rtl::Random, [&](std::size_t cell) { FPassOrder[cell]->Draw(GridImage->Canvas()); });
     RequireWholeGrid();
 }
 
@@ -90,30 +96,12 @@ void TForm1::RequireWholeGrid() const {
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
     // The first pass reads every cell before anything changes.
     RequireWholeGrid();
-    double sum = 0;
-    double max = 0;
-    for (const TCell* cell : FPassOrder) {
-        const double s = cell->State();
-        sum = rtl::StoreDouble(rtl::Add(sum, s));
-        if (rtl::Greater(s, max)) max = s;
-    }
-    const double mean = rtl::StoreDouble(rtl::Div(sum, Wrap32(std::int64_t{RowCount} * ColCount)));
-
-    // 255 / max is the same for every cell; it is formed when the first cell
-    // needs it, so that a step that fails earlier never divides.
-    Extended greyScale = 0;
-    bool greyScaleFormed = false;
-    for (TCell* cell : FPassOrder) {
-        const double alpha = rtl::StoreDouble(rtl::StrToFloat(Edit_alpha->Text()));
-        const Extended q = rtl::Div(cell->State(), mean);
-        cell->SetState(rtl::StoreDouble(rtl::Power(q, alpha)));
-        if (!greyScaleFormed) {
-            greyScale = rtl::Div(255, max);
-            greyScaleFormed = true;
-        }
-        cell->GreyLevel = GreyLevelOf(rtl::Mul(greyScale, cell->State()));
-        cell->Draw(GridImage->Canvas());
-    }
+    PassOrderCells grid(FPassOrder);
+    std::size_t reached = growth::kBeforeSecondPass;
+    growth::GrowthStep(
+        grid, Wrap32(std::int64_t{RowCount} * ColCount),
+        [&] { return rtl::StoreDouble(rtl::StrToFloat(Edit_alpha->Text())); },
+        [&](std::size_t cell) { FPassOrder[cell]->Draw(GridImage->Canvas()); }, reached);
     StepCount = Wrap32(std::int64_t{StepCount} + 1);
     lbl_Steps->SetCaption(rtl::IntToStr(StepCount));
 }

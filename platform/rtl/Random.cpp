@@ -9,24 +9,27 @@ namespace {
 constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
 constexpr std::uint64_t kIncrement = 1442695040888963407ULL;  // odd: full period
 
-std::uint64_t state = 0;
+RandomGenerator generator;
 
-std::uint32_t Next32() {
-    const std::uint64_t old = state;
-    state = old * kMultiplier + kIncrement;
+}  // namespace
+
+void RandomGenerator::Seed(std::uint32_t seed) {
+    FSeed = seed;
+    FState = 0;
+    Next32();
+    FState += seed;
+    Next32();
+}
+
+std::uint32_t RandomGenerator::Next32() {
+    const std::uint64_t old = FState;
+    FState = old * kMultiplier + kIncrement;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
     const auto rotation = static_cast<std::uint32_t>(old >> 59u);
     return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
 }
 
-}  // namespace
-
-void SetRandSeed(std::uint32_t seed) {
-    state = 0;
-    Next32();
-    state += seed;
-    Next32();
-}
+void SetRandSeed(std::uint32_t seed) { generator.Seed(seed); }
 
 void Randomize() {
     timespec now{};
@@ -35,6 +38,8 @@ void Randomize() {
     SetRandSeed(static_cast<std::uint32_t>(nanoseconds));
 }
 
-double Random() { return static_cast<double>(Next32()) * 0x1p-32; }
+std::uint32_t RandSeed() { return generator.SeedGiven(); }
+
+double Random() { return generator.Next(); }
 
 }  // namespace rtl

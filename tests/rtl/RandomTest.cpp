@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "Random.h"
@@ -38,4 +39,20 @@ TEST(Random, TheSameSeedRepeatsAndRandomizeStartsAnew) {
         starts.insert(rtl::Random());
     }
     EXPECT_GT(starts.size(), 1u);
+}
+
+TEST(Random, AGeneratorOfItsOwnRepeatsTheLibrarysOneForTheSameSeed) {
+    // A headless run keeps a generator of its own; seeded alike, it must give
+    // what the window's seeding pass draws, and RandSeed tells which seed the
+    // clock chose.
+    rtl::Randomize();
+    const std::uint32_t chosen = rtl::RandSeed();
+    rtl::RandomGenerator own(chosen);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(own.Next(), rtl::Random()) << i;
+    for (std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu}) {
+        rtl::SetRandSeed(seed);
+        EXPECT_EQ(rtl::RandSeed(), seed);
+        own.Seed(seed);
+        EXPECT_EQ(own.Next32(), static_cast<std::uint32_t>(std::ldexp(rtl::Random(), 32)));
+    }
 }

@@ -1,14 +1,14 @@
-// One digest over the arithmetic of whole growth steps, as the program does
-// it with the run-time library's checked operations: seeding (random
-// states, 255 x state rounded to a grey level), reading alpha texts (short
-// and long, exact and inexact, out of range), steps over generated grids
+// One digest over the arithmetic of whole growth steps, run through the
+// program's own growth step (the component the window and every headless
+// tool drive): seeding (random states, 255 x state rounded to a grey level),
+// reading alpha texts (short and long, exact and inexact, out of range),
+// steps over generated grids
 // (the running sum stored to double after each addition, the mean, every
 // cell's power and grey level) and every failure kind with the cell where
 // it happens. Every build must give the same digest: Linux on x86-64 with
 // GCC and with Clang, Windows under Wine, Linux on ARM64 under qemu.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -17,7 +17,9 @@
 
 #include "Exceptions.h"
 #include "FloatMath.h"
+#include "GrowthStep.h"
 #include "Random.h"
+#include "StateGrid.h"
 #include "TextToFloat.h"
 
 using rtl::Extended;
@@ -58,8 +60,6 @@ struct Words {
     }
 };
 
-std::int32_t GreyLevelOf(Extended value) { return static_cast<std::int32_t>(rtl::Round(value)); }
-
 // Which error a step raised, and at which cell (or none).
 std::uint64_t FailureCode(const Exception& error, int cell) {
     const std::string kind = error.ClassName();
@@ -67,31 +67,33 @@ std::uint64_t FailureCode(const Exception& error, int cell) {
     return (code << 32) | static_cast<std::uint32_t>(cell);
 }
 
-// One step as the program runs it, into the digest: states, grey levels,
-// and where it stopped. Returns the kind of error that stopped it, if any.
-std::string Step(std::vector<double>& states, const std::string& alphaText, Digest& digest) {
-    int cell = -1;
+// One step as the program runs it, through the program's own step, into the
+// digest: the mean, the states and grey levels, and where it stopped.
+// Returns the kind of error that stopped it, if any.
+std::string Step(StateGrid& grid, const std::string& alphaText, Digest& digest) {
+    std::size_t cell = growth::kBeforeSecondPass;
+    const std::vector<double> before = grid.States();
     try {
-        double sum = 0, max = 0;
-        for (double s : states) {
-            sum = rtl::StoreDouble(rtl::Add(sum, s));
-            if (rtl::Greater(s, max)) max = s;
-        }
-        const double mean = rtl::StoreDouble(rtl::Div(sum, static_cast<std::int32_t>(states.size())));
-        digest.Add(mean);
-        Extended greyScale = 0;
-        for (cell = 0; cell < static_cast<int>(states.size()); ++cell) {
-            const auto read = rtl::TextToFloat(alphaText, ",");
-            if (!read) throw EConvertError(alphaText);
-            const double alpha = rtl::StoreDouble(*read);
-            states[cell] = rtl::StoreDouble(rtl::Power(rtl::Div(states[cell], mean), alpha));
-            if (cell == 0) greyScale = rtl::Div(255, max);
-            digest.Add(states[cell]);
-            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(GreyLevelOf(rtl::Mul(greyScale, states[cell])))));
-        }
+        const growth::StepMoments moments = growth::MomentsOf(grid, grid.CellCount32());
+        digest.Add(moments.mean);
+        growth::SecondPass(
+            grid, moments,
+            [&] {
+                const auto read = rtl::TextToFloat(alphaText, ",");
+                if (!read) throw EConvertError(alphaText);
+                return rtl::StoreDouble(*read);
+            },
+            [&](std::size_t done) {
+                digest.Add(grid.StateOf(done));
+                digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid.GreyLevelOf(done))));
+            },
+            cell);
         digest.Add(std::uint64_t{0});
     } catch (const Exception& error) {
-        digest.Add(FailureCode(error, cell));
+        // A cell that fails at its grey level keeps its new state.
+        if (cell < grid.CellCount() && std::memcmp(&before[cell], &grid.States()[cell], sizeof(double)) != 0)
+            digest.Add(grid.StateOf(cell));
+        digest.Add(FailureCode(error, cell == growth::kBeforeSecondPass ? -1 : static_cast<int>(cell)));
         return error.ClassName();
     }
     return {};
@@ -129,24 +131,24 @@ TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) {
     Digest digest;
     Words words;
     std::map<std::string, int> failures;
-    for (int grid = 0; grid < 400; ++grid) {
+    for (int round = 0; round < 400; ++round) {
         // Seeding, as new setup does it.
-        rtl::SetRandSeed(static_cast<std::uint32_t>(words()));
+        rtl::RandomGenerator generator(static_cast<std::uint32_t>(words()));
         const int cells = 1 + static_cast<int>(words() % 40);
-        std::vector<double> states(static_cast<std::size_t>(cells));
-        for (double& s : states) {
-            s = rtl::Random();
-            digest.Add(s);
-            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(GreyLevelOf(rtl::Mul(255, s)))));
-        }
+        StateGrid grid(cells, 1);
+        growth::SeedStates(grid, [&] { return generator.Next(); }, [&](std::size_t cell) {
+            digest.Add(grid.StateOf(cell));
+            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid.GreyLevelOf(cell))));
+        });
         // Some grids with the states that make steps fail: zeros, huge ones.
-        if (words() % 8 == 0) states[0] = 0;
-        if (words() % 16 == 0) states[states.size() - 1] = 1e300;
-        if (words() % 32 == 0) std::fill(states.begin(), states.end(), 0.0);
+        if (words() % 8 == 0) grid.SetStateOf(0, 0);
+        if (words() % 16 == 0) grid.SetStateOf(grid.CellCount() - 1, 1e300);
+        if (words() % 32 == 0)
+            for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) grid.SetStateOf(cell, 0);
         for (int step = 0; step < 12; ++step) {
             const std::string alpha = AlphaText(words);
             digest.Add(alpha);
-            ++failures[Step(states, alpha, digest)];
+            ++failures[Step(grid, alpha, digest)];
         }
     }
     for (const char* kind : {"", "EConvertError", "EInvalidOp", "EZeroDivide", "EOverflow"})
