@@ -1,0 +1,370 @@
+#include "Experiment.h"
+
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "Exceptions.h"
+#include "FloatMath.h"
+#include "TextToFloat.h"
+
+namespace experiments {
+
+namespace {
+
+constexpr std::uint64_t kMaxSeeds = std::uint64_t{1} << 32;
+constexpr std::uint64_t kMaxAlphas = 1000000;
+constexpr std::int64_t kMaxSteps = std::int64_t{1} << 40;
+constexpr std::int64_t kMaxCells = std::numeric_limits<std::int32_t>::max();
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A whole number of decimal digits only (no sign, no spaces), at most `max`.
+std::optional<std::uint64_t> ReadWhole(const std::string& text, std::uint64_t max) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+// A plain decimal of a range: an optional sign, digits, optionally a point
+// and digits; m x 10^-scale, exactly.
+struct Decimal {
+    std::int64_t mantissa = 0;
+    int scale = 0;
+};
+
+constexpr int kMaxDigits = 17;
+
+std::optional<Decimal> ReadDecimal(const std::string& text) {
+    Decimal d;
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        if (++digits > kMaxDigits) return std::nullopt;
+        d.mantissa = d.mantissa * 10 + (c - '0');
+        if (point) ++d.scale;
+    }
+    if (digits == 0) return std::nullopt;
+    if (negative) d.mantissa = -d.mantissa;
+    return d;
+}
+
+std::int64_t Scaled(const Decimal& d, int scale) {
+    std::int64_t m = d.mantissa;
+    for (int k = d.scale; k < scale; ++k) m *= 10;
+    return m;
+}
+
+std::string DecimalText(std::int64_t mantissa, int scale) {
+    const bool negative = mantissa < 0;
+    std::string digits = std::to_string(negative ? -mantissa : mantissa);
+    if (scale > 0) {
+        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+// The values of start:stop:step, formed in decimal: start + k x step for
+// k = 0, 1, ... up to and including stop, every value with the finest
+// scale of the three.
+std::vector<std::string> DecimalRange(const std::string& item, const std::string& option) {
+    const std::vector<std::string> parts = SplitOn(item, ':');
+    if (parts.size() != 3)
+        throw UsageError(option, Quoted(item) + " is not a range: give start:stop:step, for instance 0.5:1.5:0.1");
+    Decimal bounds[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto read = ReadDecimal(parts[static_cast<std::size_t>(k)]);
+        if (!read)
+            throw UsageError(option, "in the range " + Quoted(item) + ", " + Quoted(parts[static_cast<std::size_t>(k)]) +
+                                         " is not a plain decimal (digits, a point, at most " +
+                                         std::to_string(kMaxDigits) + " digits)");
+        bounds[k] = *read;
+    }
+    const int scale = std::max({bounds[0].scale, bounds[1].scale, bounds[2].scale});
+    int widest = 0;
+    for (const Decimal& d : bounds) {
+        const std::string digits = std::to_string(d.mantissa < 0 ? -d.mantissa : d.mantissa);
+        widest = std::max(widest, static_cast<int>(digits.size()) - d.scale + scale);
+    }
+    if (widest > kMaxDigits)
+        throw UsageError(option, "the range " + Quoted(item) + " needs more than " + std::to_string(kMaxDigits) + " digits");
+    const std::int64_t start = Scaled(bounds[0], scale), stop = Scaled(bounds[1], scale), step = Scaled(bounds[2], scale);
+    if (step == 0) throw UsageError(option, "the range " + Quoted(item) + " has a step of 0");
+    if ((stop - start) / step < 0 || ((stop - start) != 0 && (stop > start) != (step > 0)))
+        throw UsageError(option, "the range " + Quoted(item) + " is empty: its step leads away from its stop");
+    const auto count = static_cast<std::uint64_t>((stop - start) / step) + 1;
+    if (count > kMaxAlphas)
+        throw UsageError(option, "the range " + Quoted(item) + " has " + std::to_string(count) + " values, more than " +
+                                     std::to_string(kMaxAlphas));
+    std::vector<std::string> values;
+    for (std::uint64_t k = 0; k < count; ++k) values.push_back(DecimalText(start + static_cast<std::int64_t>(k) * step, scale));
+    return values;
+}
+
+// A seed: a whole number from 0 to 2^32 - 1.
+std::int64_t ReadSeed(const std::string& text, const std::string& option) {
+    const auto value = ReadWhole(text, kMaxSeeds - 1);
+    if (!value) throw UsageError(option, Quoted(text) + " is not a 32-bit seed (a whole number from 0 to 4294967295)");
+    return static_cast<std::int64_t>(*value);
+}
+
+std::int64_t ReadCount(const std::string& text, const std::string& option, std::int64_t min, std::int64_t max,
+                       const std::string& meaning) {
+    const auto value = ReadWhole(text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    if (!value || static_cast<std::int64_t>(*value) < min || static_cast<std::int64_t>(*value) > max)
+        throw UsageError(option, Quoted(text) + " is not " + meaning);
+    return static_cast<std::int64_t>(*value);
+}
+
+GridSize ReadSize(const std::string& item, const std::string& option) {
+    const std::vector<std::string> parts = SplitOn(item, 'x');
+    const auto cols = parts.size() == 2 ? ReadWhole(parts[0], kMaxCells) : std::nullopt;
+    const auto rows = parts.size() == 2 ? ReadWhole(parts[1], kMaxCells) : std::nullopt;
+    if (!cols || !rows) throw UsageError(option, Quoted(item) + " is not a size: give COLSxROWS, for instance 20x20");
+    if (*cols == 0 || *rows == 0) throw UsageError(option, Quoted(item) + " has no cells: a grid needs a column and a row at least");
+    if (*cols * *rows > static_cast<std::uint64_t>(kMaxCells))
+        throw UsageError(option, Quoted(item) + " has " + std::to_string(*cols * *rows) +
+                                     " cells, more than a grid holds (2147483647)");
+    return {static_cast<std::int32_t>(*cols), static_cast<std::int32_t>(*rows)};
+}
+
+// SplitMix64's output function.
+std::uint64_t SplitMix64(std::uint64_t x) {
+    std::uint64_t z = x + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& list, const std::string& option) {
+    std::vector<std::string> items = SplitOn(list, ',');
+    for (const std::string& item : items)
+        if (item.empty()) throw UsageError(option, Quoted(list) + " has an empty value");
+    return items;
+}
+
+std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k) {
+    return static_cast<std::uint32_t>(SplitMix64((std::uint64_t{seed} << 32) + k));
+}
+
+SeedSet SeedSet::Listed(const std::vector<std::string>& items, const std::string& option) {
+    SeedSet set;
+    set.FItems = items;
+    for (const std::string& item : items) {
+        const std::vector<std::string> parts = SplitOn(item, ':');
+        Segment segment{set.FCount, 0, 1, 1};
+        if (parts.size() == 1) {
+            segment.start = ReadSeed(item, option);
+        } else if (parts.size() <= 3) {
+            segment.start = ReadSeed(parts[0], option);
+            const std::int64_t stop = ReadSeed(parts[1], option);
+            if (parts.size() == 3) {
+                const bool negative = !parts[2].empty() && parts[2][0] == '-';
+                segment.step = ReadSeed(negative ? parts[2].substr(1) : parts[2], option);
+                if (segment.step == 0) throw UsageError(option, "the range " + Quoted(item) + " has a step of 0");
+                if (negative) segment.step = -segment.step;
+            }
+            if (stop != segment.start && (stop > segment.start) != (segment.step > 0))
+                throw UsageError(option, "the range " + Quoted(item) + " is empty: its step leads away from its stop");
+            segment.count = static_cast<std::uint64_t>((stop - segment.start) / segment.step) + 1;
+        } else {
+            throw UsageError(option, Quoted(item) + " is not a seed or a range start:stop[:step]");
+        }
+        set.FSegments.push_back(segment);
+        set.FCount += segment.count;
+        if (set.FCount > kMaxSeeds) throw UsageError(option, "more than 2^32 seeds");
+    }
+    return set;
+}
+
+SeedSet SeedSet::Derived(std::uint64_t repetitions, std::uint32_t seed) {
+    SeedSet set;
+    set.FDerived = true;
+    set.FCount = repetitions;
+    set.FBaseSeed = seed;
+    return set;
+}
+
+std::uint32_t SeedSet::At(std::uint64_t index) const {
+    if (FDerived) return DerivedSeed(FBaseSeed, index);
+    const auto segment = std::upper_bound(FSegments.begin(), FSegments.end(), index,
+                                          [](std::uint64_t i, const Segment& s) { return i < s.first; }) - 1;
+    return static_cast<std::uint32_t>(segment->start + static_cast<std::int64_t>(index - segment->first) * segment->step);
+}
+
+std::uint64_t Experiment::RunCount() const { return alphas.size() * sizes.size() * seeds.Count(); }
+
+AlphaValue ReadAlpha(const std::string& text, const std::string& option) {
+    const auto read = rtl::TextToFloat(text, ".");
+    if (!read)
+        throw UsageError(option, Quoted(text) + " is not a number (the point is the decimal separator, as in 1.9)");
+    AlphaValue alpha{text, *read, std::nullopt};
+    try {
+        alpha.value = rtl::StoreDouble(*read);
+    } catch (const EOverflow&) {
+        // The runs end at their first step with EOverflow, as the window's do.
+    }
+    return alpha;
+}
+
+std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, const std::string& option) {
+    std::vector<AlphaValue> alphas;
+    for (const std::string& item : items) {
+        if (item.find(':') == std::string::npos) {
+            alphas.push_back(ReadAlpha(item, option));
+        } else {
+            for (const std::string& text : DecimalRange(item, option)) alphas.push_back(ReadAlpha(text, option));
+        }
+        if (alphas.size() > kMaxAlphas) throw UsageError(option, "more than " + std::to_string(kMaxAlphas) + " values");
+    }
+    return alphas;
+}
+
+Experiment MakeExperiment(const ExperimentTexts& texts) {
+    Experiment e;
+    e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
+    e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
+    e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
+    for (const std::string& item : e.sizeItems) e.sizes.push_back(ReadSize(item, "--size"));
+    if (texts.repetitions || texts.seed) {
+        if (!texts.seeds.empty()) throw UsageError("--seeds", "give --seeds, or --repetitions with --seed, not both");
+        if (!texts.repetitions) throw UsageError("--seed", "needs --repetitions (or give the seeds with --seeds)");
+        if (!texts.seed) throw UsageError("--repetitions", "needs --seed, the seed the runs' seeds are derived from");
+        const auto repetitions = ReadWhole(*texts.repetitions, std::numeric_limits<std::uint64_t>::max());
+        if (!repetitions || *repetitions == 0)
+            throw UsageError("--repetitions", Quoted(*texts.repetitions) + " is not a number of runs (1 or more)");
+        if (*repetitions > kMaxSeeds) throw UsageError("--repetitions", "more than 2^32 seeds");
+        e.seeds = SeedSet::Derived(*repetitions, static_cast<std::uint32_t>(ReadSeed(*texts.seed, "--seed")));
+    } else {
+        e.seeds = SeedSet::Listed(texts.seeds.empty() ? std::vector<std::string>{"0"} : texts.seeds, "--seeds");
+    }
+    if (texts.steps) e.steps = ReadCount(*texts.steps, "--steps", 0, kMaxSteps, "a number of steps (0 or more)");
+    if (texts.every) e.every = ReadCount(*texts.every, "--every", 1, kMaxSteps, "a number of steps (1 or more)");
+    e.measureItems = texts.measures;
+    e.measures = MeasureSet::Parse(texts.measures, "--measures");
+    const unsigned __int128 runs =
+        static_cast<unsigned __int128>(e.alphas.size()) * e.sizes.size() * e.seeds.Count();
+    if (runs > (static_cast<unsigned __int128>(1) << 53))
+        throw UsageError("--alpha", "the sweep has more than 2^53 runs");
+    return e;
+}
+
+RunParameters RunAt(const Experiment& e, std::uint64_t run) {
+    RunParameters p;
+    p.run = run;
+    const std::uint64_t seedIndex = run % e.seeds.Count();
+    const std::uint64_t rest = run / e.seeds.Count();
+    p.sizeIndex = static_cast<std::size_t>(rest % e.sizes.size());
+    p.alphaIndex = static_cast<std::size_t>(rest / e.sizes.size());
+    p.seed = e.seeds.At(seedIndex);
+    return p;
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> Items(const Json& value, const std::string& key, const std::string& fileName) {
+    const std::string where = fileName + ": \"" + key + "\"";
+    if (value.is_string()) return SplitList(value.get<std::string>(), where);
+    if (!value.is_array()) throw UsageError(where, "give a text or a list of texts");
+    std::vector<std::string> items;
+    for (const Json& item : value) {
+        if (!item.is_string())
+            throw UsageError(where, "give every value as a text (\"1.9\", \"0.5:1.5:0.1\"), so that it is read exactly");
+        items.push_back(item.get<std::string>());
+    }
+    if (items.empty()) throw UsageError(where, "the list is empty");
+    return items;
+}
+
+std::string WholeNumber(const Json& value, const std::string& key, const std::string& fileName) {
+    if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
+    if (value.is_string()) return value.get<std::string>();
+    throw UsageError(fileName + ": \"" + key + "\"", "give a whole number");
+}
+
+}  // namespace
+
+Experiment ReadExperimentJson(const std::string& json, const std::string& fileName) {
+    Json root;
+    try {
+        root = Json::parse(json);
+    } catch (const nlohmann::json::parse_error& error) {
+        std::string what = error.what();
+        if (const auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
+        throw UsageError(fileName, "is not JSON: " + what);
+    }
+    if (!root.is_object()) throw UsageError(fileName, "must hold one JSON object");
+    ExperimentTexts texts;
+    for (const auto& [key, value] : root.items()) {
+        if (key == "alpha") texts.alpha = Items(value, key, fileName);
+        else if (key == "size") texts.size = Items(value, key, fileName);
+        else if (key == "seeds") texts.seeds = Items(value, key, fileName);
+        else if (key == "measures") texts.measures = Items(value, key, fileName);
+        else if (key == "repetitions") texts.repetitions = WholeNumber(value, key, fileName);
+        else if (key == "seed") texts.seed = WholeNumber(value, key, fileName);
+        else if (key == "steps") texts.steps = WholeNumber(value, key, fileName);
+        else if (key == "every") texts.every = WholeNumber(value, key, fileName);
+        else
+            throw UsageError(fileName, "unknown key \"" + key +
+                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures)");
+    }
+    try {
+        return MakeExperiment(texts);
+    } catch (const UsageError& error) {
+        // The same check as on the command line, named by the file's key.
+        const std::string option = error.Option().rfind("--", 0) == 0 ? error.Option().substr(2) : error.Option();
+        const std::string what = error.what();
+        throw UsageError(fileName + ": \"" + option + "\"", what.substr(error.Option().size() + 2));
+    }
+}
+
+std::string ExperimentJson(const Experiment& e) {
+    Json root;
+    root["alpha"] = e.alphaItems;
+    root["size"] = e.sizeItems;
+    if (e.seeds.IsDerived()) {
+        root["repetitions"] = e.seeds.Count();
+        root["seed"] = e.seeds.BaseSeed();
+    } else {
+        root["seeds"] = e.seeds.Items();
+    }
+    root["steps"] = e.steps;
+    root["every"] = e.every;
+    std::vector<std::string> measures;
+    for (std::string_view name : e.measures.Names()) measures.emplace_back(name);
+    root["measures"] = measures;
+    return root.dump(2) + "\n";
+}
+
+}  // namespace experiments

@@ -1,0 +1,132 @@
+#pragma once
+// An experiment: the alpha values, grid sizes and seeds to combine, how many
+// steps each run takes, which steps are recorded and which measures. Its
+// runs come in one fixed order, alpha outermost, then size, then seed:
+//   run = (alpha index x sizes + size index) x seeds + seed index.
+// Everything is read from texts (the command line, or an experiment file in
+// JSON) and written back as the same texts, so that a file written beside
+// the results repeats the experiment.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Extended.h"
+#include "Measures.h"
+
+namespace experiments {
+
+// A bad input: which option (or experiment file key) and what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    UsageError(std::string option, const std::string& problem)
+        : std::runtime_error(option + ": " + problem), FOption(std::move(option)) {}
+    const std::string& Option() const { return FOption; }
+
+private:
+    std::string FOption;
+};
+
+// One alpha value: its text, what the window's text rule reads it as (the
+// point as the separator), and the double that is, when a double holds it.
+struct AlphaValue {
+    std::string text;
+    rtl::Extended read;
+    std::optional<double> value;  // none when the value lies beyond the largest double
+};
+
+struct GridSize {
+    std::int32_t cols = 20;
+    std::int32_t rows = 20;
+};
+
+// The seeds of an experiment: listed (values and integer ranges), or derived
+// from one seed for a number of repetitions (seed k of S is the low 32 bits
+// of SplitMix64's output for S x 2^32 + k).
+class SeedSet {
+public:
+    static SeedSet Listed(const std::vector<std::string>& items, const std::string& option);
+    static SeedSet Derived(std::uint64_t repetitions, std::uint32_t seed);
+
+    std::uint64_t Count() const { return FCount; }
+    std::uint32_t At(std::uint64_t index) const;
+    bool IsDerived() const { return FDerived; }
+    const std::vector<std::string>& Items() const { return FItems; }
+    std::uint32_t BaseSeed() const { return FBaseSeed; }
+
+private:
+    struct Segment {
+        std::uint64_t first;  // index of its first seed among all
+        std::int64_t start;
+        std::int64_t step;
+        std::uint64_t count;
+    };
+    bool FDerived = false;
+    std::vector<std::string> FItems;
+    std::uint32_t FBaseSeed = 0;
+    std::uint64_t FCount = 0;
+    std::vector<Segment> FSegments;
+};
+
+// The seed the k-th repetition of seed S runs with.
+std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k);
+
+struct Experiment {
+    std::vector<std::string> alphaItems;
+    std::vector<AlphaValue> alphas;
+    std::vector<std::string> sizeItems;
+    std::vector<GridSize> sizes;
+    SeedSet seeds;
+    std::int64_t steps = 100;
+    std::int64_t every = 1;
+    std::vector<std::string> measureItems;
+    MeasureSet measures = MeasureSet::All();
+
+    std::uint64_t RunCount() const;
+};
+
+// The texts of an experiment, as the command line or a file gives them: the
+// items of each list (a value or a range each); empty ones take the
+// defaults (alpha 1.9, size 20x20, seed 0, 100 steps, every step, every
+// measure).
+struct ExperimentTexts {
+    std::vector<std::string> alpha;
+    std::vector<std::string> size;
+    std::vector<std::string> seeds;
+    std::optional<std::string> repetitions;
+    std::optional<std::string> seed;
+    std::optional<std::string> steps;
+    std::optional<std::string> every;
+    std::vector<std::string> measures;
+};
+
+// The items of a comma-separated list, as the command line gives one; an
+// empty item is a UsageError.
+std::vector<std::string> SplitList(const std::string& list, const std::string& option);
+
+// Reads and checks every text; throws UsageError naming the option.
+Experiment MakeExperiment(const ExperimentTexts& texts);
+
+// The experiment file: JSON with the keys alpha, size, seeds (or
+// repetitions and seed), steps, every and measures, each as on the command
+// line. Throws UsageError naming the file.
+Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
+// The file that ReadExperimentJson reads back into the same experiment.
+std::string ExperimentJson(const Experiment& experiment);
+
+// The parts of a run, from its index in the run order.
+struct RunParameters {
+    std::uint64_t run = 0;
+    std::size_t alphaIndex = 0;
+    std::size_t sizeIndex = 0;
+    std::uint32_t seed = 0;
+};
+RunParameters RunAt(const Experiment& experiment, std::uint64_t run);
+
+// Reads the alpha values of a list of values and decimal ranges
+// (start:stop:step, inclusive, formed in decimal).
+std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, const std::string& option);
+AlphaValue ReadAlpha(const std::string& text, const std::string& option);
+
+}  // namespace experiments

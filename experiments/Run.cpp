@@ -1,0 +1,108 @@
+#include "Run.h"
+
+#include "ErrorText.h"
+#include "Exceptions.h"
+#include "GrowthStep.h"
+#include "Measures.h"
+#include "Random.h"
+#include "Tables.h"
+
+namespace experiments {
+
+namespace {
+
+void AppendMeasures(std::string& row, const MeasureSet& chosen, const MeasureValues& v) {
+    const double values[] = {v.mean, v.min, v.max, v.maxShare, v.hhi, v.effectiveCells, v.gini, v.theil};
+    for (std::size_t i = 0; i < kMeasureCount; ++i) {
+        if (!chosen.Has(static_cast<Measure>(i))) continue;
+        row += ',';
+        if (i < std::size(values)) AppendNumber(row, values[i]);
+        else row += std::to_string(static_cast<Measure>(i) == Measure::RedCells ? v.redCells : v.zeroCells);
+    }
+}
+
+double AlphaColumn(const AlphaValue& alpha) {
+    if (alpha.value) return *alpha.value;
+    return alpha.read > rtl::Extended(0) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
+                                  const RecordedGrid& recorded) {
+    const RunParameters p = RunAt(e, run);
+    const AlphaValue& alpha = e.alphas[p.alphaIndex];
+    const GridSize size = e.sizes[p.sizeIndex];
+
+    RunRows rows;
+    rows.run = run;
+    std::string prefix = std::to_string(run) + ",";
+    AppendNumber(prefix, AlphaColumn(alpha));
+    prefix += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
+
+    StateGrid grid(size.cols, size.rows);
+    rtl::RandomGenerator generator(p.seed);
+    growth::SeedStates(grid, [&] { return generator.Next(); }, [](std::size_t) {});
+
+    MeasureCalculator calculator(e.measures);
+    auto record = [&](std::int64_t step, const StateGrid& at) {
+        rows.steps += prefix;
+        rows.steps += std::to_string(step);
+        AppendMeasures(rows.steps, e.measures, calculator.Of(at));
+        rows.steps += '\n';
+        if (recorded) recorded(step, at);
+    };
+    record(0, grid);
+
+    // The alpha a step reads for every cell: the value given once. One that
+    // no double holds is stored anew, which raises the window's EOverflow.
+    auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
+    RunOutcome& outcome = rows.outcome;
+    // The grid before a step whose predecessor was not recorded: should the
+    // step fail, its predecessor is the last step done, and is recorded.
+    StateGrid before(0, 0);
+    for (std::int64_t step = 1; step <= e.steps; ++step) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::nullopt;
+        const bool previousRecorded = (step - 1) % e.every == 0;
+        if (!previousRecorded) before = grid;
+        std::size_t cell = growth::kBeforeSecondPass;
+        try {
+            growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, [](std::size_t) {}, cell);
+        } catch (const Exception& error) {
+            outcome.failed = true;
+            outcome.errorStep = step;
+            if (cell != growth::kBeforeSecondPass) {
+                outcome.errorCol = static_cast<std::int32_t>(cell % static_cast<std::size_t>(size.cols));
+                outcome.errorRow = static_cast<std::int32_t>(cell / static_cast<std::size_t>(size.cols));
+            }
+            outcome.errorKind = error.ClassName();
+            outcome.errorMessage = rtl::ReportText(error.Message());
+            if (!previousRecorded) record(step - 1, before);
+            break;
+        }
+        outcome.stepsDone = step;
+        if (step % e.every == 0 || step == e.steps) record(step, grid);
+    }
+    outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
+
+    std::string& r = rows.runRow;
+    r = std::to_string(run) + ",";
+    AppendField(r, alpha.text);
+    r += ",";
+    AppendNumber(r, AlphaColumn(alpha));
+    r += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + "," +
+         std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : "completed") + ",";
+    if (outcome.failed) {
+        r += std::to_string(outcome.errorStep) + ",";
+        if (outcome.errorCol) r += std::to_string(*outcome.errorCol) + "," + std::to_string(*outcome.errorRow);
+        else r += ",";
+        r += "," + outcome.errorKind + ",";
+        AppendField(r, outcome.errorMessage);
+    } else {
+        r += ",,,,";
+    }
+    r += "," + outcome.finalDigest + "\n";
+    return rows;
+}
+
+}  // namespace experiments

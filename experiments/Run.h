@@ -1,0 +1,44 @@
+#pragma once
+// One run of an experiment: the grid seeded from the run's seed as the
+// window's seeding pass does it (the generator seeded with the seed, the
+// cells in pass order), then up to `steps` growth steps with the run's alpha,
+// the measures recorded at step 0, at every `every`-th step and at the last
+// step done. A run ends at its first failed step; the failure is part of
+// its result.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Experiment.h"
+#include "StateGrid.h"
+
+namespace experiments {
+
+struct RunOutcome {
+    std::int64_t stepsDone = 0;
+    bool failed = false;
+    std::int64_t errorStep = 0;
+    std::optional<std::int32_t> errorCol, errorRow;  // none when the step failed before its second pass
+    std::string errorKind;                           // EOverflow, EInvalidOp, ...
+    std::string errorMessage;                        // the German text the window's report shows
+    std::string finalDigest;                         // of the states as the run left them
+};
+
+// What a run adds to the two tables, in their formats (Tables.h).
+struct RunRows {
+    std::uint64_t run = 0;
+    std::string steps;
+    std::string runRow;
+    RunOutcome outcome;
+};
+
+// Called with every recorded step's grid, for pictures.
+using RecordedGrid = std::function<void(std::int64_t step, const StateGrid& grid)>;
+
+// Runs one run; none when `stop` became true before it was done.
+std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,
+                                  const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {});
+
+}  // namespace experiments

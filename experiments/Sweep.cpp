@@ -1,0 +1,115 @@
+#include "Sweep.h"
+
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace experiments {
+
+namespace {
+
+// The runs between the one to hand over next and the furthest one begun.
+class RunQueue {
+public:
+    RunQueue(std::uint64_t first, std::uint64_t end, std::uint64_t window) : FNext(first), FEnd(end), FWindow(window), FToHand(first) {}
+
+    // The next run to do, or none; waits while too many are ahead.
+    std::optional<std::uint64_t> Take() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [&] { return FFailed || FNext >= FEnd || FNext < FToHand + FWindow; });
+        if (FFailed || FNext >= FEnd) return std::nullopt;
+        return FNext++;
+    }
+
+    void Done(std::uint64_t k, std::optional<RunRows> rows) {
+        std::lock_guard lock(FMutex);
+        FDone.emplace(k, std::move(rows));
+        FChanged.notify_all();
+    }
+
+    void Fail(std::exception_ptr error) {
+        std::lock_guard lock(FMutex);
+        if (!FError) FError = error;
+        FFailed = true;
+        FChanged.notify_all();
+    }
+
+    // The next run in order once it is done: its rows, or none when it was
+    // stopped, the sweep failed, or every run has been handed over.
+    std::optional<RunRows> Next() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [&] { return FFailed || FToHand >= FEnd || FDone.count(FToHand) != 0; });
+        if (FFailed || FToHand >= FEnd) return std::nullopt;
+        auto found = FDone.find(FToHand);
+        std::optional<RunRows> rows = std::move(found->second);
+        FDone.erase(found);
+        if (!rows) return std::nullopt;
+        ++FToHand;
+        FChanged.notify_all();
+        return rows;
+    }
+
+    void Stop() {
+        std::lock_guard lock(FMutex);
+        FFailed = true;
+        FChanged.notify_all();
+    }
+
+    std::exception_ptr Error() {
+        std::lock_guard lock(FMutex);
+        return FError;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::uint64_t FNext;
+    const std::uint64_t FEnd;
+    const std::uint64_t FWindow;
+    std::uint64_t FToHand;
+    bool FFailed = false;
+    std::exception_ptr FError;
+    std::map<std::uint64_t, std::optional<RunRows>> FDone;
+};
+
+}  // namespace
+
+std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options,
+                       const std::function<void(RunRows&)>& write) {
+    const std::uint64_t end = options.shard.RunsIn(experiment.RunCount());
+    const unsigned jobs = std::max(1u, options.jobs);
+    RunQueue queue(options.firstInShard, end, 2 * std::uint64_t{jobs});
+    auto work = [&] {
+        try {
+            while (const auto k = queue.Take()) {
+                const std::uint64_t run = options.shard.Run(*k);
+                const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
+                queue.Done(*k, ExecuteRun(experiment, run, options.stop, frames));
+            }
+        } catch (...) {
+            queue.Fail(std::current_exception());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
+    std::uint64_t handed = 0;
+    std::exception_ptr writeError;
+    try {
+        while (auto rows = queue.Next()) {
+            write(*rows);
+            ++handed;
+        }
+    } catch (...) {
+        writeError = std::current_exception();
+    }
+    queue.Stop();
+    for (std::thread& thread : threads) thread.join();
+    if (writeError) std::rethrow_exception(writeError);
+    if (auto error = queue.Error()) std::rethrow_exception(error);
+    return handed;
+}
+
+}  // namespace experiments

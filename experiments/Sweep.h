@@ -1,0 +1,39 @@
+#pragma once
+// Runs the runs of an experiment on a number of threads and hands their rows
+// over in run order, each as soon as it and every run before it are done.
+// At most a few runs per thread are ahead of the one to hand over next, so
+// memory does not grow with the number of runs.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "Experiment.h"
+#include "Run.h"
+
+namespace experiments {
+
+// Which runs of the experiment a sweep runs: every `count`-th run from run
+// `index` (0-based); a whole sweep is shard 0 of 1.
+struct Shard {
+    std::uint64_t index = 0;
+    std::uint64_t count = 1;
+    std::uint64_t RunsIn(std::uint64_t total) const { return total > index ? (total - index + count - 1) / count : 0; }
+    std::uint64_t Run(std::uint64_t k) const { return index + k * count; }
+};
+
+struct SweepOptions {
+    unsigned jobs = 1;
+    Shard shard;
+    std::uint64_t firstInShard = 0;            // to resume: the shard's runs before it are done
+    const std::atomic<bool>* stop = nullptr;   // when it turns true, no further run is handed over
+    // The pictures of a run, when it is one that wants them.
+    std::function<RecordedGrid(std::uint64_t run)> framesOf;
+};
+
+// Calls `write` for every run in order, on the calling thread; returns how
+// many were handed over. An exception from `write` or from a run stops the
+// sweep and is thrown again here, after every thread has ended.
+std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options,
+                       const std::function<void(RunRows&)>& write);
+
+}  // namespace experiments
