@@ -1,0 +1,210 @@
+// The experiment as the command line and its file give it: the values a
+// list or range stands for, the run order, and one clear error for every
+// bad input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Experiment.h"
+
+using namespace experiments;
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<AlphaValue>& alphas) {
+    std::vector<std::string> texts;
+    for (const AlphaValue& a : alphas) texts.push_back(a.text);
+    return texts;
+}
+
+Experiment Make(std::vector<std::string> alpha, std::vector<std::string> size = {}, std::vector<std::string> seeds = {}) {
+    ExperimentTexts texts;
+    texts.alpha = std::move(alpha);
+    texts.size = std::move(size);
+    texts.seeds = std::move(seeds);
+    return MakeExperiment(texts);
+}
+
+}  // namespace
+
+TEST(Experiment, ADecimalRangeGivesTheValuesAPersonExpects) {
+    struct Case {
+        const char* range;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"0.5:1.5:0.1", {"0.5", "0.6", "0.7", "0.8", "0.9", "1.0", "1.1", "1.2", "1.3", "1.4", "1.5"}},
+        {"1:2:0.25", {"1.00", "1.25", "1.50", "1.75", "2.00"}},
+        {"2:0:-1", {"2", "1", "0"}},
+        {"-0.3:0.3:0.3", {"-0.3", "0.0", "0.3"}},
+        {"1:1.05:0.02", {"1.00", "1.02", "1.04"}},  // the stop need not be reached exactly
+        {"0.7:0.7:1", {"0.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const auto alphas = ReadAlphaList({c.range}, "--alpha");
+        EXPECT_EQ(Texts(alphas), c.texts);
+    }
+    // Each value is the double its text reads as: 0.1 steps never drift.
+    const auto alphas = ReadAlphaList({"0.5:1.5:0.1"}, "--alpha");
+    EXPECT_EQ(*alphas[5].value, 1.0);
+    EXPECT_EQ(*alphas[6].value, 1.1);
+    EXPECT_EQ(*alphas[10].value, 1.5);
+}
+
+TEST(Experiment, AlphaIsReadByTheWindowsRuleWithThePoint) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"2E1", 20}, {"2e", 2}, {"+.5", 0.5}, {" 1.9 ", 1.9}, {".", 0}, {"-0.7", -0.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const AlphaValue a = ReadAlpha(c.text, "--alpha");
+        ASSERT_TRUE(a.value);
+        EXPECT_EQ(*a.value, c.value);
+        EXPECT_EQ(a.text, c.text);
+    }
+    // Read, but beyond the largest double: the runs fail as the window's steps do.
+    EXPECT_FALSE(ReadAlpha("1E400", "--alpha").value);
+    for (const char* bad : {"1,9", "", "abc", "1.000,5", "\t1.9"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ReadAlpha(bad, "--alpha"), UsageError);
+    }
+}
+
+TEST(Experiment, RunsComeAlphaOutermostThenSizeThenSeed) {
+    const Experiment e = Make({"1", "2"}, {"3x2", "4x4"}, {"7", "9:10"});
+    ASSERT_EQ(e.RunCount(), 2u * 2u * 3u);
+    const std::uint32_t seeds[] = {7, 9, 10};
+    for (std::uint64_t run = 0; run < e.RunCount(); ++run) {
+        SCOPED_TRACE(run);
+        const RunParameters p = RunAt(e, run);
+        EXPECT_EQ(p.alphaIndex, run / 6);
+        EXPECT_EQ(p.sizeIndex, run / 3 % 2);
+        EXPECT_EQ(p.seed, seeds[run % 3]);
+    }
+}
+
+TEST(Experiment, SeedsComeFromListsRangesOrRepetitions) {
+    EXPECT_EQ(SeedSet::Listed({"4294967295", "0:4:2", "3:1:-1"}, "--seeds").Count(), 1u + 3u + 3u);
+    const SeedSet listed = SeedSet::Listed({"5", "0:4:2", "3:1:-1"}, "--seeds");
+    std::vector<std::uint32_t> seen;
+    for (std::uint64_t k = 0; k < listed.Count(); ++k) seen.push_back(listed.At(k));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{5, 0, 2, 4, 3, 2, 1}));
+    // The whole 32-bit range is one range, without a list in memory.
+    const SeedSet all = SeedSet::Listed({"0:4294967295"}, "--seeds");
+    EXPECT_EQ(all.Count(), std::uint64_t{1} << 32);
+    EXPECT_EQ(all.At((std::uint64_t{1} << 32) - 1), 4294967295u);
+
+    // Derived seeds: SplitMix64 of S x 2^32 + k, its published first output for 0.
+    const SeedSet derived = SeedSet::Derived(3, 0);
+    EXPECT_EQ(derived.At(0), static_cast<std::uint32_t>(0xe220a8397b1dcdafULL));
+    EXPECT_NE(derived.At(1), derived.At(0));
+    EXPECT_EQ(SeedSet::Derived(2, 42).At(1), DerivedSeed(42, 1));
+}
+
+TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
+    struct Case {
+        const char* name;
+        ExperimentTexts texts;
+        const char* option;
+        const char* says;
+    };
+    auto alpha = [](std::vector<std::string> a) { ExperimentTexts t; t.alpha = std::move(a); return t; };
+    auto size = [](std::vector<std::string> s) { ExperimentTexts t; t.size = std::move(s); return t; };
+    auto seeds = [](std::vector<std::string> s) { ExperimentTexts t; t.seeds = std::move(s); return t; };
+    ExperimentTexts noSeed;
+    noSeed.repetitions = "4";
+    ExperimentTexts tooMany;
+    tooMany.repetitions = "4294967297";
+    tooMany.seed = "1";
+    ExperimentTexts both = seeds({"1"});
+    both.repetitions = "2";
+    both.seed = "3";
+    ExperimentTexts everyZero;
+    everyZero.every = "0";
+    ExperimentTexts stepsNegative;
+    stepsNegative.steps = "-1";
+    ExperimentTexts unknownMeasure;
+    unknownMeasure.measures = {"mean", "entropy"};
+    ExperimentTexts twiceMeasure;
+    twiceMeasure.measures = {"gini", "gini"};
+    const Case cases[] = {
+        {"a comma in a value", alpha({"1,9"}), "--alpha", "not a number"},
+        {"a range without a step", alpha({"0.5:1.5"}), "--alpha", "start:stop:step"},
+        {"a step of 0", alpha({"0.5:1.5:0"}), "--alpha", "step of 0"},
+        {"a step away from the stop", alpha({"1.5:0.5:0.1"}), "--alpha", "empty"},
+        {"an exponent in a range", alpha({"1e0:2:1"}), "--alpha", "plain decimal"},
+        {"a million and one values", alpha({"0:1000000:1"}), "--alpha", "more than"},
+        {"a size without x", size({"20"}), "--size", "COLSxROWS"},
+        {"a size of 0", size({"0x20"}), "--size", "no cells"},
+        {"a negative size", size({"-2x3"}), "--size", "COLSxROWS"},
+        {"more cells than a grid holds", size({"100000x100000"}), "--size", "more than a grid holds"},
+        {"a seed beyond 32 bits", seeds({"4294967296"}), "--seeds", "32-bit seed"},
+        {"a negative seed", seeds({"-1"}), "--seeds", "32-bit seed"},
+        {"a seed that is text", seeds({"one"}), "--seeds", "32-bit seed"},
+        {"more than 2^32 seeds", seeds({"0:4294967295", "1"}), "--seeds", "more than 2^32 seeds"},
+        {"more than 2^32 repetitions", tooMany, "--repetitions", "more than 2^32 seeds"},
+        {"repetitions without a seed", noSeed, "--repetitions", "needs --seed"},
+        {"seeds and repetitions", both, "--seeds", "not both"},
+        {"every 0", everyZero, "--every", "1 or more"},
+        {"negative steps", stepsNegative, "--steps", "0 or more"},
+        {"an unknown measure", unknownMeasure, "--measures", "unknown measure 'entropy'"},
+        {"a measure twice", twiceMeasure, "--measures", "twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MakeExperiment(c.texts);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.Option(), c.option);
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(SplitList("0.9,,1", "--alpha"), UsageError);
+}
+
+TEST(Experiment, TheFileWrittenBesideTheResultsReadsBackAsTheSameExperiment) {
+    ExperimentTexts texts;
+    texts.alpha = {"0.9", "1", "1.1:1.3:0.1"};
+    texts.size = {"20x20", "5x3"};
+    texts.repetitions = "4";
+    texts.seed = "77";
+    texts.steps = "12";
+    texts.every = "5";
+    texts.measures = {"gini", "mean"};
+    const Experiment e = MakeExperiment(texts);
+    const std::string file = ExperimentJson(e);
+    const Experiment again = ReadExperimentJson(file, "experiment.json");
+    EXPECT_EQ(ExperimentJson(again), file);
+    EXPECT_EQ(again.RunCount(), e.RunCount());
+    for (std::uint64_t run = 0; run < e.RunCount(); ++run) EXPECT_EQ(RunAt(again, run).seed, RunAt(e, run).seed);
+    // Lists may be given as one text, as on the command line.
+    EXPECT_EQ(ReadExperimentJson(R"({"alpha": "0.9,1", "seeds": "1:3"})", "f.json").RunCount(), 6u);
+}
+
+TEST(Experiment, AFileThatDoesNotParseOrHoldsTheWrongThingsIsRefused) {
+    struct Case {
+        const char* json;
+        const char* says;
+    } cases[] = {
+        {"{\"alpha\": [\"1.9\"", "is not JSON"},
+        {"[1, 2]", "one JSON object"},
+        {R"({"alpha": [1.9]})", "as a text"},
+        {R"({"alfa": ["1.9"]})", "unknown key \"alfa\""},
+        {R"({"steps": -3})", "whole number"},
+        {R"({"alpha": ["1,9"]})", "not a number"},
+        {R"({"size": []})", "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            ReadExperimentJson(c.json, "bad.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find("bad.json"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+}

@@ -1,0 +1,119 @@
+// The measures of concentration against their textbook definitions,
+// computed independently in long double (the Gini coefficient from all
+// pairs, the Theil index with the C library's logarithm), and at the grids
+// whose values are known exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Measures.h"
+#include "Random.h"
+#include "StateGrid.h"
+
+using namespace experiments;
+
+namespace {
+
+StateGrid GridOf(const std::vector<double>& states, std::int32_t cols) {
+    StateGrid grid(cols, static_cast<std::int32_t>(states.size()) / cols);
+    for (std::size_t i = 0; i < states.size(); ++i) grid.SetStateOf(i, states[i]);
+    return grid;
+}
+
+struct Reference {
+    long double maxShare, hhi, gini, theil;
+};
+
+Reference ReferenceOf(const std::vector<double>& x) {
+    const long double n = static_cast<long double>(x.size());
+    long double total = 0, max = 0;
+    for (double v : x) total += v, max = std::max<long double>(max, v);
+    Reference r{max / total, 0, 0, 0};
+    long double pairs = 0;
+    for (double a : x) {
+        const long double s = a / total;
+        r.hhi += s * s;
+        if (s > 0) r.theil += s * n * std::log(s * n);
+        for (double b : x) pairs += std::fabs(static_cast<long double>(a) - b);
+    }
+    r.gini = pairs / (2 * n * n * (total / n));
+    r.theil /= n;
+    return r;
+}
+
+}  // namespace
+
+TEST(Measures, AgreeWithTheirDefinitionsOnDrawnGrids) {
+    rtl::RandomGenerator random(5);
+    for (int grid = 0; grid < 40; ++grid) {
+        SCOPED_TRACE(grid);
+        const int cells = 1 + static_cast<int>(random.Next32() % 300);
+        std::vector<double> x(static_cast<std::size_t>(cells));
+        // Spread over many orders of magnitude, as after steps with alpha > 1.
+        const double spread = random.Next() * 40;
+        for (double& v : x) v = std::pow(random.Next(), spread) * 1e3;
+        if (grid % 5 == 0) x[0] = 0;
+        MeasureCalculator calculator(MeasureSet::All());
+        const MeasureValues m = calculator.Of(GridOf(x, 1));
+        const Reference r = ReferenceOf(x);
+        // A few roundings per cell in double: relative errors of some 1e-13.
+        EXPECT_NEAR(m.maxShare, r.maxShare, 1e-12 * r.maxShare);
+        EXPECT_NEAR(m.hhi, r.hhi, 1e-12 * r.hhi);
+        EXPECT_NEAR(m.effectiveCells, 1 / r.hhi, 1e-12 / r.hhi);
+        EXPECT_NEAR(m.gini, r.gini, 1e-12);
+        EXPECT_NEAR(m.theil, r.theil, 1e-12 * std::max<long double>(1, r.theil));
+        EXPECT_EQ(m.min, *std::min_element(x.begin(), x.end()));
+        EXPECT_EQ(m.max, *std::max_element(x.begin(), x.end()));
+    }
+}
+
+TEST(Measures, TakeTheirKnownValuesAtEqualAndFullyConcentratedGrids) {
+    const int n = 400;
+    MeasureCalculator calculator(MeasureSet::All());
+    const MeasureValues equal = calculator.Of(GridOf(std::vector<double>(n, 0.75), 20));
+    EXPECT_EQ(equal.mean, 0.75);
+    EXPECT_EQ(equal.gini, 0);
+    EXPECT_EQ(equal.theil, 0);
+    EXPECT_DOUBLE_EQ(equal.hhi, 1.0 / n);
+    EXPECT_DOUBLE_EQ(equal.effectiveCells, n);
+    EXPECT_DOUBLE_EQ(equal.maxShare, 1.0 / n);
+
+    std::vector<double> one(n, 0.0);
+    one[123] = 300;
+    const MeasureValues all = calculator.Of(GridOf(one, 20));
+    EXPECT_EQ(all.hhi, 1);
+    EXPECT_EQ(all.maxShare, 1);
+    EXPECT_DOUBLE_EQ(all.gini, (n - 1.0) / n);
+    EXPECT_DOUBLE_EQ(all.theil, std::log(static_cast<double>(n)));
+    EXPECT_EQ(all.redCells, 1u);
+    EXPECT_EQ(all.zeroCells, n - 1u);
+}
+
+TEST(Measures, AreUndefinedForAGridOfZerosAndInfiniteMeanWhenTheSumOverflows) {
+    MeasureCalculator calculator(MeasureSet::All());
+    const MeasureValues zeros = calculator.Of(GridOf(std::vector<double>(6, 0.0), 3));
+    EXPECT_EQ(zeros.mean, 0);
+    EXPECT_TRUE(std::isnan(zeros.hhi) && std::isnan(zeros.gini) && std::isnan(zeros.theil) && std::isnan(zeros.maxShare));
+    EXPECT_EQ(zeros.zeroCells, 6u);
+
+    const double huge = std::numeric_limits<double>::max();
+    const MeasureValues big = calculator.Of(GridOf({huge, huge, huge, 0}, 2));
+    EXPECT_EQ(big.mean, std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(big.maxShare, 1.0 / 3);  // the shares stay finite
+    EXPECT_DOUBLE_EQ(big.hhi, 1.0 / 3);
+}
+
+TEST(Measures, TheGiniCoefficientFollowsTheOrderWhenItChanges) {
+    // The calculator keeps the last order: reversed (a negative alpha) and
+    // reshuffled grids must give what a fresh calculator gives.
+    MeasureCalculator kept(MeasureSet::All());
+    const std::vector<std::vector<double>> grids = {
+        {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, {3, 1, 6, 2, 5, 4}, {3, 1, 6, 2, 5, 4}, {1, 1, 1, 9, 1, 1}};
+    for (const auto& x : grids) {
+        MeasureCalculator fresh(MeasureSet::All());
+        EXPECT_EQ(kept.Of(GridOf(x, 3)).gini, fresh.Of(GridOf(x, 3)).gini);
+        EXPECT_NEAR(kept.Of(GridOf(x, 3)).gini, ReferenceOf(x).gini, 1e-15);
+    }
+}

@@ -1,0 +1,217 @@
+// Sweeps: the same tables for any number of threads and on every build, rows
+// in run order with a bounded number of runs ahead, and output folders that
+// can be stopped, resumed, split into shards and merged back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "Merge.h"
+#include "Sha256.h"
+#include "Sweep.h"
+#include "SweepFolder.h"
+#include "Tables.h"
+
+using namespace experiments;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Alphas below, at and above 1, one that makes the grey level overflow
+// (100), a negative one and one beyond the largest double; two sizes, three
+// seeds; recorded every 4th step.
+Experiment FixedSweep() {
+    ExperimentTexts texts;
+    texts.alpha = {"0.5", "1", "1.9", "2.5", "100", "-1", "1E400"};
+    texts.size = {"20x20", "7x3"};
+    texts.seeds = {"1:3"};
+    texts.steps = "30";
+    texts.every = "4";
+    return MakeExperiment(texts);
+}
+
+struct Tables {
+    std::string steps, runs;
+    std::uint64_t handed = 0;
+};
+
+Tables InMemory(const Experiment& e, unsigned jobs, Shard shard = {}) {
+    Tables t{StepsHeader(e.measures), RunsHeader()};
+    SweepOptions options;
+    options.jobs = jobs;
+    options.shard = shard;
+    t.handed = RunSweep(e, options, [&](RunRows& rows) {
+        t.steps += rows.steps;
+        t.runs += rows.runRow;
+    });
+    return t;
+}
+
+std::string Hex(const std::string& text) {
+    Sha256 sha;
+    sha.Add(text);
+    return sha.HexDigest();
+}
+
+std::string Read(const fs::path& path) { return ReadTextFile(path); }
+
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        FPath = fs::temp_directory_path() /
+                ("growth-sweep-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(counter++));
+        fs::create_directories(FPath);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(FPath, ignored);
+    }
+    fs::path operator/(const std::string& name) const { return FPath / name; }
+
+private:
+    fs::path FPath;
+};
+
+void RunInto(const fs::path& folder, const Experiment& e, FolderMode mode, Shard shard = {}, unsigned jobs = 2,
+             const std::atomic<bool>* stop = nullptr) {
+    SweepFolder out(folder, e, shard, mode);
+    SweepOptions options;
+    options.jobs = jobs;
+    options.shard = shard;
+    options.firstInShard = out.RunsDone();
+    options.stop = stop;
+    const std::uint64_t done = RunSweep(e, options, [&](RunRows& rows) { out.Write(rows); }) + options.firstInShard;
+    nlohmann::ordered_json meta;
+    meta["shard"] = std::to_string(shard.index + 1) + "/" + std::to_string(shard.count);
+    meta["complete"] = done == shard.RunsIn(e.RunCount());
+    out.WriteMetadata(meta);
+}
+
+}  // namespace
+
+TEST(Sha256, GivesThePublishedDigests) {
+    EXPECT_EQ(Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    Sha256 million;
+    const std::string as(1000, 'a');
+    for (int k = 0; k < 1000; ++k) million.Add(as);
+    EXPECT_EQ(million.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(Sweep, OneFixedSweepGivesTheSameTablesOnEveryBuildAndForAnyNumberOfThreads) {
+    const Experiment e = FixedSweep();
+    const Tables one = InMemory(e, 1);
+    EXPECT_EQ(one.handed, 42u);
+    for (unsigned jobs : {2u, 3u, 8u}) {
+        const Tables many = InMemory(e, jobs);
+        EXPECT_EQ(many.steps, one.steps) << jobs << " threads";
+        EXPECT_EQ(many.runs, one.runs) << jobs << " threads";
+    }
+    // Linux on x86-64 (GCC, Clang), on ARM64, Windows: one digest each.
+    EXPECT_EQ(Hex(one.steps), "b78c54662b6962887d4df5e0b1b014ce795ed88928ff69dfba79c8ebe7daa950");
+    EXPECT_EQ(Hex(one.runs), "52934373d1b3d2f5b6a01395605fbc99e9c50775963122718aeaab0551f8882d");
+    // The failures this sweep is made to have.
+    EXPECT_NE(one.runs.find(",failed,1,0,0,EOverflow,Gleitkommaüberlauf.,"), std::string::npos);
+    EXPECT_NE(one.runs.find(",EInvalidOp,Ungültige Gleitkommaoperation.,"), std::string::npos);
+}
+
+TEST(Sweep, HandsRowsOverInRunOrderWithFewRunsAhead) {
+    ExperimentTexts texts;
+    texts.alpha = {"1.1"};
+    texts.seeds = {"0:199"};
+    texts.steps = "3";
+    const Experiment e = MakeExperiment(texts);
+    const unsigned jobs = 4;
+    std::mutex mutex;
+    std::uint64_t furthestBegun = 0, written = 0, mostAhead = 0;
+    SweepOptions options;
+    options.jobs = jobs;
+    options.framesOf = [&](std::uint64_t run) -> RecordedGrid {
+        std::lock_guard lock(mutex);
+        furthestBegun = std::max(furthestBegun, run);
+        mostAhead = std::max(mostAhead, furthestBegun - written);
+        return {};
+    };
+    std::uint64_t expected = 0;
+    RunSweep(e, options, [&](RunRows& rows) {
+        EXPECT_EQ(rows.run, expected++);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow disk
+        std::lock_guard lock(mutex);
+        ++written;
+    });
+    EXPECT_EQ(expected, 200u);
+    EXPECT_LE(mostAhead, 2u * jobs);
+}
+
+TEST(Sweep, AStoppedSweepLeavesWholeRunsAndResumesToTheSameBytes) {
+    const Experiment e = FixedSweep();
+    TempFolder temp;
+    RunInto(temp / "whole", e, FolderMode::Fresh);
+
+    // Stopped after some runs were written.
+    std::atomic<bool> stop{false};
+    {
+        SweepFolder out(temp / "part", e, {}, FolderMode::Fresh);
+        SweepOptions options;
+        options.jobs = 3;
+        options.stop = &stop;
+        RunSweep(e, options, [&](RunRows& rows) {
+            out.Write(rows);
+            if (rows.run == 10) stop = true;
+        });
+        EXPECT_GE(out.RunsDone(), 11u);
+        EXPECT_LT(out.RunsDone(), 42u);
+    }
+    // A torn write on top: half a row in each table.
+    for (const char* table : {"steps.csv", "runs.csv"}) std::ofstream(temp / "part" / table, std::ios::app) << "41,0.5,20";
+    RunInto(temp / "part", e, FolderMode::Resume);
+    for (const char* table : {"steps.csv", "runs.csv"})
+        EXPECT_EQ(Read(temp / "part" / table), Read(temp / "whole" / table)) << table;
+
+    // A complete sweep resumes to itself.
+    RunInto(temp / "part", e, FolderMode::Resume);
+    EXPECT_EQ(Read(temp / "part" / "runs.csv"), Read(temp / "whole" / "runs.csv"));
+}
+
+TEST(Sweep, AFolderIsNotOverwrittenOrResumedWithAnotherExperiment) {
+    const Experiment e = FixedSweep();
+    TempFolder temp;
+    RunInto(temp / "out", e, FolderMode::Fresh);
+    EXPECT_THROW(SweepFolder(temp / "out", e, {}, FolderMode::Fresh), UsageError);
+    ExperimentTexts other;
+    other.alpha = {"1.2"};
+    EXPECT_THROW(SweepFolder(temp / "out", MakeExperiment(other), {}, FolderMode::Resume), UsageError);
+    EXPECT_THROW(SweepFolder(temp / "out", e, Shard{1, 3}, FolderMode::Resume), UsageError);
+    RunInto(temp / "out", MakeExperiment(other), FolderMode::Overwrite);
+    EXPECT_EQ(ReadExperimentJson(Read(temp / "out" / "experiment.json"), "x").alphas[0].text, "1.2");
+    // A folder whose parent does not exist cannot be made.
+    EXPECT_THROW(SweepFolder(temp / "no" / "such", e, {}, FolderMode::Fresh), OutputError);
+}
+
+TEST(Sweep, ShardsMergeIntoTheBytesOfTheWholeSweep) {
+    const Experiment e = FixedSweep();
+    TempFolder temp;
+    RunInto(temp / "whole", e, FolderMode::Fresh);
+    std::vector<fs::path> parts;
+    for (std::uint64_t k = 0; k < 4; ++k) {
+        parts.push_back(temp / ("part-" + std::to_string(k)));
+        RunInto(parts.back(), e, FolderMode::Fresh, Shard{k, 4}, 1 + static_cast<unsigned>(k));
+    }
+    std::reverse(parts.begin(), parts.end());  // in any order
+    MergeShards(temp / "merged", parts, FolderMode::Fresh, {});
+    for (const char* file : {"steps.csv", "runs.csv", "experiment.json"})
+        EXPECT_EQ(Read(temp / "merged" / file), Read(temp / "whole" / file)) << file;
+
+    parts.pop_back();
+    EXPECT_THROW(MergeShards(temp / "merged-3", parts, FolderMode::Fresh, {}), UsageError);
+}
