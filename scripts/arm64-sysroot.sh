@@ -15,6 +15,7 @@ root=${SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/growth/arm64-sysroot}
 packages=(
   qt6-base-dev libqt6widgets6 libqt6gui6 libqt6dbus6 qt6-qpa-plugins qt6-wayland adwaita-qt6 libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
+  zlib1g-dev libcli11-dev nlohmann-json3-dev
   libstdc++6
   fonts-dejavu-core fonts-wine fontconfig-config
 )

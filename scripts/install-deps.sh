@@ -9,7 +9,8 @@
 #            arm64 libraries themselves go to a folder: scripts/arm64-sysroot.sh)
 #   web      building the page for the browser (emscripten)
 #   web-test the above, and testing the page in node and headless Chromium
-#   test     all of the above, and every test, fuzzer and benchmark (the default)
+#   test     all of the above, and every test, fuzzer and benchmark, the
+#            NumPy sweep the batch tool is measured beside (the default)
 # Non-interactive: safe to run from CI without a terminal, as root or through
 # sudo. Packages already installed are left alone, and nothing is fetched when
 # everything is there.
@@ -20,10 +21,11 @@ run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-wine
+  libcli11-dev nlohmann-json3-dev zlib1g-dev
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
-windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest)
-arm64_packages=(g++-aarch64-linux-gnu qemu-user)
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest libz-mingw-w64-dev libcli11-dev nlohmann-json3-dev python3)
+arm64_packages=(g++-aarch64-linux-gnu qemu-user python3)
 web_packages=(emscripten nodejs python3 googletest)
 web_test_packages=(chromium chromium-driver python3-selenium python3-pil firefox-esr fonts-dejavu-core)
 test_packages=(
@@ -35,6 +37,7 @@ test_packages=(
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   adwaita-qt6
   locales stress-ng
+  python3-numpy time
 )
 case "$group" in
   run) packages=("${run_packages[@]}") ;;
