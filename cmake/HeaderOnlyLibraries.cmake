@@ -1,17 +1,19 @@
-# CLI11 and nlohmann-json, from Debian's header-only packages. A cross build
-# whose root lacks them (mingw-w64) takes the build machine's copies, copied
-# into the build tree so that no other header of the build machine comes along.
+# CLI11 and nlohmann-json, from Debian's header-only packages. Their folder
+# is copied into the build tree and included from there, so that no other
+# header of the folder it was found in comes along: a cross build's root
+# holds that system's C library headers beside them, which must not shadow
+# the cross compiler's own. A cross build whose root lacks them (mingw-w64)
+# takes the build machine's copies.
 function(growth_header_only_library target header)
-  find_path(${target}_DIR ${header})
-  if(NOT ${target}_DIR)
-    find_path(${target}_HOST_DIR ${header} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-    get_filename_component(top ${header} DIRECTORY)
-    set(copy ${CMAKE_BINARY_DIR}/header-only/${target})
-    file(COPY ${${target}_HOST_DIR}/${top} DESTINATION ${copy})
-    set(${target}_DIR ${copy} CACHE PATH "" FORCE)
+  get_filename_component(top ${header} DIRECTORY)
+  find_path(${target}_FOUND_IN ${header})
+  if(NOT ${target}_FOUND_IN)
+    find_path(${target}_FOUND_IN ${header} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   endif()
+  set(copy ${CMAKE_BINARY_DIR}/header-only/${target})
+  file(COPY ${${target}_FOUND_IN}/${top} DESTINATION ${copy})
   add_library(${target} INTERFACE)
-  target_include_directories(${target} SYSTEM INTERFACE ${${target}_DIR})
+  target_include_directories(${target} SYSTEM INTERFACE ${copy})
 endfunction()
 
 growth_header_only_library(cli11 CLI/CLI.hpp)

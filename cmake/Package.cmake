@@ -36,13 +36,17 @@ designed 1,9 means 1.9 under a comma locale such as de_DE.UTF-8. Under a
 point locale such as C.UTF-8 or en_US.UTF-8 every step reports 1,9 as not
 a number; type 1.9 into the alpha box and press re-start.
 .
-The program runs natively on X11 and on Wayland.")
+The program runs natively on X11 and on Wayland.
+.
+growth-batch runs the same model headless: sweeps over alpha, grid sizes
+and seeds, in parallel, with measures of concentration recorded into CSV
+tables that are the same bytes on every machine.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GROWTH_MAINTAINER}")
-# The binary goes into the package stripped as Debian strips programs; its
+# The programs go into the package stripped as Debian strips programs; their
 # debug information is kept beside the package (see StripForPackage.cmake).
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripForPackage.cmake)
 set(CPACK_GROWTH_STRIP ${CMAKE_STRIP})

@@ -82,13 +82,19 @@ std::int64_t Scaled(const Decimal& d, int scale) {
 }
 
 std::string DecimalText(std::int64_t mantissa, int scale) {
+    // Written digit by digit from the right: inserting into a std::string
+    // makes GCC 12 report -Wrestrict overlaps that cannot happen.
     const bool negative = mantissa < 0;
-    std::string digits = std::to_string(negative ? -mantissa : mantissa);
-    if (scale > 0) {
-        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(mantissa) : static_cast<std::uint64_t>(mantissa);
+    char text[48];
+    char* at = text + sizeof text;
+    for (int place = 0; magnitude != 0 || place <= scale; ++place) {
+        if (place == scale && scale > 0) *--at = '.';
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
     }
-    return (negative ? "-" : "") + digits;
+    if (negative) *--at = '-';
+    return std::string(at, text + sizeof text);
 }
 
 // The values of start:stop:step, formed in decimal: start + k x step for

@@ -20,7 +20,7 @@ packages=(
   fonts-dejavu-core fonts-wine fontconfig-config
 )
 stamp="$root/.packages"
-wanted=$(printf '%s\n' "layout 2" "${packages[@]}")
+wanted=$(printf '%s\n' "layout 3" "${packages[@]}")
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   echo "$root"
   exit 0
@@ -71,9 +71,12 @@ echo "arm64-sysroot: reading the archive's arm64 lists" >&2
 apt-get update -q >/dev/null
 # Every package the wanted ones need, recursively, without recommendations;
 # virtual names (in angle brackets) are provided by real ones in the list.
+# The C library's development files stay out: the cross compiler brings its
+# own, and the arm64 ones in the folder's include directory would shadow them.
 mapfile -t closure < <(
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
-    "${packages[@]}" | grep -v '^ ' | grep -v '^<' | sort -u
+    "${packages[@]}" | grep -v '^ ' | grep -v '^<' | sort -u |
+    grep -vxE 'libc6-dev|linux-libc-dev|libcrypt-dev|libnsl-dev|libtirpc-dev|rpcsvc-proto'
 )
 echo "arm64-sysroot: downloading ${#closure[@]} packages" >&2
 (cd "$apt_dir/debs" && apt-get download -q "${closure[@]}" >/dev/null)

@@ -64,7 +64,7 @@ if [ "$arch" = arm64 ]; then
   cp "$sysroot/.shlibs" "$shlibs/debian/shlibs.local"
   printf 'Source: growth\n\nPackage: growth\nArchitecture: arm64\n' >"$shlibs/debian/control"
   depends=$(cd "$shlibs" && dpkg-shlibdeps -O -l"$sysroot/usr/lib/aarch64-linux-gnu" -l"$sysroot/lib/aarch64-linux-gnu" \
-    "$OLDPWD/$dir/app/growth" 2>"$shlibs/warnings" | sed -n 's/^shlibs:Depends=//p')
+    "$OLDPWD/$dir/app/growth" "$OLDPWD/$dir/batch/growth-batch" 2>"$shlibs/warnings" | sed -n 's/^shlibs:Depends=//p')
   rm -rf "$shlibs"
   [ -n "$depends" ] || { echo "package: no Depends found for the ARM64 program" >&2; exit 1; }
   cmake -S . -B "$dir" "-DGROWTH_PACKAGE_DEPENDS=$depends" >/dev/null

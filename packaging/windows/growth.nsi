@@ -1,6 +1,7 @@
-; The Windows installer: growth.exe into Program Files, a Start-menu entry,
-; an entry under "Apps" / "Programs and Features" with its uninstaller.
-; makensis is given VERSION, EXE, LICENSE, ICON and OUTFILE with -D.
+; The Windows installer: growth.exe and the command-line growth-batch.exe
+; into Program Files, a Start-menu entry, an entry under "Apps" / "Programs
+; and Features" with its uninstaller.
+; makensis is given VERSION, EXE, BATCH_EXE, LICENSE, ICON and OUTFILE with -D.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -48,6 +49,7 @@ FunctionEnd
 Section "growth"
   SetOutPath "$INSTDIR"
   File "/oname=growth.exe" "${EXE}"
+  File "/oname=growth-batch.exe" "${BATCH_EXE}"
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\growth.lnk" "$INSTDIR\growth.exe" "" "$INSTDIR\growth.exe" 0 SW_SHOWNORMAL "" \
@@ -66,6 +68,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\growth.lnk"
   Delete "$INSTDIR\growth.exe"
+  Delete "$INSTDIR\growth-batch.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -38,7 +38,8 @@ trap cleanup EXIT
 # What it holds.
 dpkg-deb -x "$package" "$contents"
 expected=(/usr/bin/growth "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"
-  /usr/share/man/man1/growth.1.gz /usr/share/doc/growth/copyright /usr/share/doc/growth/changelog.gz)
+  /usr/share/man/man1/growth.1.gz /usr/share/doc/growth/copyright /usr/share/doc/growth/changelog.gz
+  /usr/bin/growth-batch /usr/share/man/man1/growth-batch.1.gz)
 for size in 16 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for file in "${expected[@]}"; do [ -f "$contents$file" ] || fail "missing $file"; done
 for size in 16 24 32 48 64 128 256; do
@@ -53,7 +54,7 @@ depends=$(dpkg-deb -f "$package" Depends)
 recommends=$(dpkg-deb -f "$package" Recommends)
 echo "package-test: Depends: $depends"
 echo "package-test: Recommends: $recommends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 zlib1g; do
   names "$depends" | grep -qxF "$needed" || fail "Depends lacks $needed"
 done
 for optional in qt6-wayland fonts-wine; do
@@ -73,12 +74,15 @@ said=$(lintian --pedantic --display-info --display-experimental "$package" 2>&1 
   true
 [ -z "$said" ] || fail "lintian: $said"
 echo "package-test: lintian --pedantic: clean"
-hardening-check --nocfprotection "$contents/usr/bin/growth" >/dev/null 2>&1 || fail "$(hardening-check "$contents/usr/bin/growth")"
+for program in growth growth-batch; do
+  hardening-check --nocfprotection "$contents/usr/bin/$program" >/dev/null 2>&1 ||
+    fail "$(hardening-check "$contents/usr/bin/$program")"
+done
 if [ "$arch" = arm64 ]; then
   build_dir=build-package-arm64
   # GCC probes ARM64 stacks only past 64 KiB frames, which the program
   # does not have: the compiler's record of its options tells instead.
-  for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" -name '*.o'); do
+  for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" "$build_dir/experiments" "$build_dir/batch" -name '*.o'); do
     producer=$(aarch64-linux-gnu-readelf --debug-dump=info "$object" 2>/dev/null | awk '/DW_AT_producer/ && !seen { seen = 1; print }')
     grep -q -- -fstack-clash-protection <<<"$producer" || fail "$object is not built with -fstack-clash-protection"
   done
@@ -94,11 +98,13 @@ else
   protection=-fcf-protection
   probes="stack probes"
 fi
-for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" -name '*.o'); do
+for object in $(find "$build_dir/platform" "$build_dir/ui" "$build_dir/model" "$build_dir/app" "$build_dir/experiments" "$build_dir/batch" -name '*.o'); do
   readelf -n "$object" | grep -q "$feature" || fail "$object is not built with $protection"
 done
 echo "package-test: hardening-check: PIE, stack protector, fortify, relro, bind now; $probes and $feature in our code"
-file -b "$contents/usr/bin/growth" | grep -q ', stripped' || fail "the program is not stripped"
+for program in growth growth-batch; do
+  file -b "$contents/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
 
 # Reproducible: the last commit, cloned into two folders at two times,
 # packs to the same bytes.
@@ -136,10 +142,22 @@ shows_window_and_ends_with_zero() {
   [ "$status" -eq 0 ] || fail "the $what program ended with $status after SIGTERM"
 }
 
+# A short sweep with the packed growth-batch: its two tables, whole.
+runs_a_sweep() {
+  local sweeps
+  sweeps=$(mktemp -d)
+  "$@" --alpha 0.9,1.9 --seeds 1:3 --steps 10 --out "$sweeps/packed" --quiet || fail "growth-batch ($*) failed"
+  local lines
+  lines=$(wc -l <"$sweeps/packed/runs.csv")
+  rm -rf "$sweeps"
+  [ "$lines" -eq 7 ] || fail "growth-batch wrote $lines lines into runs.csv, not 7"
+}
+
 if [ "$arch" = arm64 ]; then
   # Unpacked, the program starts under qemu with the arm64 libraries.
   shows_window_and_ends_with_zero unpacked "$PWD/scripts/arm64-run.sh" "$contents/usr/bin/growth"
-  echo "package-test: unpacked, started under qemu, ended with 0"
+  runs_a_sweep "$PWD/scripts/arm64-run.sh" "$contents/usr/bin/growth-batch"
+  echo "package-test: unpacked, started under qemu, ended with 0; growth-batch ran a sweep"
   exit 0
 fi
 
@@ -149,7 +167,10 @@ as_root apt-get install -y -q "$package" </dev/null >/dev/null
 command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
 shows_window_and_ends_with_zero installed "$command"
+[ "$(command -v growth-batch)" = /usr/bin/growth-batch ] || fail "growth-batch is not installed in /usr/bin"
+runs_a_sweep growth-batch
+man -w growth-batch >/dev/null || fail "man finds no page for growth-batch"
 
 as_root apt-get remove -y -q growth </dev/null >/dev/null
-[ ! -e /usr/bin/growth ] || fail "removing the package left /usr/bin/growth"
+[ ! -e /usr/bin/growth ] && [ ! -e /usr/bin/growth-batch ] || fail "removing the package left its programs"
 echo "package-test: installed, started, ended with 0, removed"

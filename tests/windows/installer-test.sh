@@ -22,6 +22,13 @@ entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/growth.
 [ -f "$program/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$entry" ] || fail "no Start-menu entry"
 cmp -s "$program/growth.exe" "$(dirname "$setup")/app/growth.exe" || fail "the installed program is not the one built"
+cmp -s "$program/growth-batch.exe" "$(dirname "$setup")/batch/growth-batch.exe" || fail "the installed growth-batch is not the one built"
+# The installed command-line tool runs a sweep.
+sweep=$(mktemp -d)
+(cd "$sweep" && wine "C:\\Program Files\\growth\\growth-batch.exe" --alpha 1.1,1.9 --seeds 1:2 --steps 5 --out sweep --quiet) ||
+  fail "the installed growth-batch.exe failed"
+[ "$(wc -l <"$sweep/sweep/runs.csv")" -eq 5 ] || fail "the installed growth-batch.exe did not write its four runs"
+rm -rf "$sweep"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.increasingreturns.growth'
 wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'growth' || fail "not among the installed programs"
 wine reg query "$key" /v UninstallString 2>/dev/null | grep -qi 'uninstall.exe' || fail "no uninstall command"
