@@ -1,7 +1,9 @@
 #include "Measures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "ElementaryFunctions.h"
 #include "Exceptions.h"
@@ -43,6 +45,43 @@ std::vector<std::string_view> MeasureSet::Names() const {
 
 bool MeasureSet::Empty() const { return std::none_of(FChosen.begin(), FChosen.end(), [](bool b) { return b; }); }
 
+void MeasureCalculator::SortByState(const StateGrid& grid) {
+    // The states are not negative, so their IEEE bits order as they do.
+    // Equal states keep the order of their cells: the result depends on
+    // nothing but the grid. Large grids take an LSD radix sort of (bits,
+    // cell) pairs, 11 bits a pass, leaving out passes whose digit is the
+    // same for every cell; its buffers are kept for the next call.
+    const std::size_t n = grid.CellCount();
+    FKeys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        const double state = grid.StateOf(i);
+        std::memcpy(&bits, &state, sizeof bits);
+        FKeys[i] = {bits, static_cast<std::uint32_t>(i)};
+    }
+    if (n < (1u << 14)) {
+        std::sort(FKeys.begin(), FKeys.end());
+    } else {
+        constexpr int kDigit = 11;
+        constexpr std::uint64_t kMask = (1u << kDigit) - 1;
+        FSpare.resize(n);
+        std::vector<std::size_t> counts(1u << kDigit);
+        for (int shift = 0; shift < 64; shift += kDigit) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const auto& key : FKeys) ++counts[(key.first >> shift) & kMask];
+            if (counts[(FKeys[0].first >> shift) & kMask] == n) continue;
+            std::size_t total = 0;
+            for (std::size_t& count : counts) total += std::exchange(count, total);
+            for (const auto& key : FKeys) FSpare[counts[(key.first >> shift) & kMask]++] = key;
+            FKeys.swap(FSpare);
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        FOrder[k] = FKeys[k].second;
+        std::memcpy(&FSorted[k], &FKeys[k].first, sizeof(double));
+    }
+}
+
 void MeasureCalculator::SortedScaled(const StateGrid& grid, double max) {
     const std::size_t n = grid.CellCount();
     if (FOrder.size() != n) {
@@ -58,9 +97,7 @@ void MeasureCalculator::SortedScaled(const StateGrid& grid, double max) {
         std::reverse(FOrder.begin(), FOrder.end());
         std::reverse(FSorted.begin(), FSorted.end());
     } else {
-        std::sort(FOrder.begin(), FOrder.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return grid.StateOf(a) < grid.StateOf(b); });
-        for (std::size_t k = 0; k < n; ++k) FSorted[k] = grid.StateOf(FOrder[k]);
+        SortByState(grid);
     }
     for (double& y : FSorted) y /= max;
 }

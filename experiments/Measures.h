@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class StateGrid;
@@ -68,10 +69,12 @@ public:
 
 private:
     void SortedScaled(const StateGrid& grid, double max);
+    void SortByState(const StateGrid& grid);
 
     MeasureSet FChosen;
     std::vector<std::uint32_t> FOrder;  // cells by ascending state, as last sorted
     std::vector<double> FSorted;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> FKeys, FSpare;  // the sort's buffers
 };
 
 }  // namespace experiments

@@ -40,48 +40,61 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     AppendNumber(prefix, AlphaColumn(alpha));
     prefix += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
 
-    StateGrid grid(size.cols, size.rows);
-    rtl::RandomGenerator generator(p.seed);
-    growth::SeedStates(grid, [&] { return generator.Next(); }, [](std::size_t) {});
-
-    MeasureCalculator calculator(e.measures);
-    auto record = [&](std::int64_t step, const StateGrid& at) {
-        rows.steps += prefix;
-        rows.steps += std::to_string(step);
-        AppendMeasures(rows.steps, e.measures, calculator.Of(at));
-        rows.steps += '\n';
-        if (recorded) recorded(step, at);
+    // The seeded grid, and the grid after `steps` steps; none when a step fails.
+    auto seeded = [&] {
+        StateGrid grid(size.cols, size.rows);
+        rtl::RandomGenerator generator(p.seed);
+        growth::SeedStates(grid, [&] { return generator.Next(); }, [](std::size_t) {});
+        return grid;
     };
-    record(0, grid);
-
     // The alpha a step reads for every cell: the value given once. One that
     // no double holds is stored anew, which raises the window's EOverflow.
     auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
+    auto step = [&](StateGrid& grid, std::size_t& cell) {
+        growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, [](std::size_t) {}, cell);
+    };
+
+    MeasureCalculator calculator(e.measures);
+    auto record = [&](std::int64_t at, const StateGrid& grid) {
+        rows.steps += prefix;
+        rows.steps += std::to_string(at);
+        AppendMeasures(rows.steps, e.measures, calculator.Of(grid));
+        rows.steps += '\n';
+        if (recorded) recorded(at, grid);
+    };
+    StateGrid grid = seeded();
+    record(0, grid);
+
     RunOutcome& outcome = rows.outcome;
-    // The grid before a step whose predecessor was not recorded: should the
-    // step fail, its predecessor is the last step done, and is recorded.
-    StateGrid before(0, 0);
-    for (std::int64_t step = 1; step <= e.steps; ++step) {
+    for (std::int64_t k = 1; k <= e.steps; ++k) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::nullopt;
-        const bool previousRecorded = (step - 1) % e.every == 0;
-        if (!previousRecorded) before = grid;
         std::size_t cell = growth::kBeforeSecondPass;
         try {
-            growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, [](std::size_t) {}, cell);
+            step(grid, cell);
         } catch (const Exception& error) {
             outcome.failed = true;
-            outcome.errorStep = step;
+            outcome.errorStep = k;
             if (cell != growth::kBeforeSecondPass) {
                 outcome.errorCol = static_cast<std::int32_t>(cell % static_cast<std::size_t>(size.cols));
                 outcome.errorRow = static_cast<std::int32_t>(cell / static_cast<std::size_t>(size.cols));
             }
             outcome.errorKind = error.ClassName();
             outcome.errorMessage = rtl::ReportText(error.Message());
-            if (!previousRecorded) record(step - 1, before);
             break;
         }
-        outcome.stepsDone = step;
-        if (step % e.every == 0 || step == e.steps) record(step, grid);
+        outcome.stepsDone = k;
+        if (k % e.every == 0 || k == e.steps) record(k, grid);
+    }
+    // The last step done is always recorded. When it was not, the failed step
+    // has changed part of its grid: the run is repeated up to it, which gives
+    // the same bits, rather than every step keeping a copy for this case.
+    if (outcome.failed && outcome.stepsDone % e.every != 0) {
+        StateGrid again = seeded();
+        for (std::int64_t k = 1; k <= outcome.stepsDone; ++k) {
+            std::size_t cell = growth::kBeforeSecondPass;
+            step(again, cell);
+        }
+        record(outcome.stepsDone, again);
     }
     outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "Merge.h"
@@ -214,4 +215,38 @@ TEST(Sweep, ShardsMergeIntoTheBytesOfTheWholeSweep) {
 
     parts.pop_back();
     EXPECT_THROW(MergeShards(temp / "merged-3", parts, FolderMode::Fresh, {}), UsageError);
+}
+
+TEST(Sweep, TheLastStepDoneIsRecordedWhenALaterStepFails) {
+    // Alpha 40 makes the grey levels pass 2^63 after a few steps; recorded
+    // every 7th step, the last step done is one in between, whose row must
+    // be the one a run recording every step writes for it.
+    auto rowsOf = [](const char* every) {
+        ExperimentTexts texts;
+        texts.alpha = {"40"};
+        texts.seeds = {"0:9"};
+        texts.steps = "50";
+        texts.every = every;
+        return InMemory(MakeExperiment(texts), 2);
+    };
+    const Tables all = rowsOf("1"), sparse = rowsOf("7");
+    EXPECT_EQ(sparse.runs, all.runs);
+    std::istringstream runs(all.runs);
+    std::string line;
+    std::getline(runs, line);
+    int checked = 0;
+    while (std::getline(runs, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+        ASSERT_EQ(fields[7], "failed") << line;
+        const std::string lastDone = fields[0] + ",40,20,20," + fields[5] + "," + fields[6] + ",";
+        const auto inAll = all.steps.find("\n" + lastDone), inSparse = sparse.steps.find("\n" + lastDone);
+        ASSERT_NE(inAll, std::string::npos) << lastDone;
+        ASSERT_NE(inSparse, std::string::npos) << lastDone;
+        EXPECT_EQ(all.steps.substr(inAll, all.steps.find('\n', inAll + 1) - inAll),
+                  sparse.steps.substr(inSparse, sparse.steps.find('\n', inSparse + 1) - inSparse));
+        checked += std::stoi(fields[6]) % 7 != 0;
+    }
+    EXPECT_GT(checked, 3);
 }
