@@ -24,7 +24,7 @@ run_packages=(
   libcli11-dev nlohmann-json3-dev zlib1g-dev
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
-windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest libz-mingw-w64-dev libcli11-dev nlohmann-json3-dev python3)
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest zlib1g-dev libz-mingw-w64-dev libcli11-dev nlohmann-json3-dev python3)
 arm64_packages=(g++-aarch64-linux-gnu qemu-user python3)
 web_packages=(emscripten nodejs python3 googletest)
 web_test_packages=(chromium chromium-driver python3-selenium python3-pil firefox-esr fonts-dejavu-core)

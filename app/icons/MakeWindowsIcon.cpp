@@ -4,18 +4,19 @@
 // (nearest neighbour), so the icon stays crisp at every size. The small
 // sizes are bitmaps, as every Windows reads them; the 256-pixel image is a
 // PNG, as Windows reads it since Vista, a few kilobytes where its bitmap
-// would take 270. Plain C++, so that it builds on the build machine
-// whatever the target is.
+// would take 270, compressed by zlib. Plain C++ and zlib, so that it builds
+// on the build machine whatever the target is.
 //
 //   make_windows_icon <source.xpm> <output.ico>
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -106,132 +107,22 @@ void PutBig32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// Writes bits least significant first, as deflate packs them.
-class BitWriter {
-public:
-    void Bits(std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
-    }
-    // A Huffman code goes most significant bit first.
-    void Code(std::uint32_t code, int length) {
-        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
-    }
-    std::string Finish() {
-        if (FCount > 0) FOut += static_cast<char>(FByte);
-        FByte = 0;
-        FCount = 0;
-        return std::move(FOut);
-    }
-
-private:
-    void Bit(std::uint32_t bit) {
-        FByte |= bit << FCount;
-        if (++FCount == 8) {
-            FOut += static_cast<char>(FByte);
-            FByte = 0;
-            FCount = 0;
-        }
-    }
-    std::string FOut;
-    std::uint32_t FByte = 0;
-    int FCount = 0;
-};
-
-// A literal or length symbol in deflate's fixed Huffman code.
-void FixedSymbol(BitWriter& out, int symbol) {
-    const auto s = static_cast<std::uint32_t>(symbol);
-    if (symbol < 144) out.Code(0x30 + s, 8);
-    else if (symbol < 256) out.Code(0x190 + s - 144, 9);
-    else if (symbol < 280) out.Code(s - 256, 7);
-    else out.Code(0xC0 + s - 280, 8);
-}
-
-constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,
-                                               33,   49,   65,   97,   129,  193,   257,   385,   513,   769,
-                                               1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
-constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-// A match of 3 to 258 bytes at a distance of 1 to 32768, in the fixed code.
-void FixedMatch(BitWriter& out, int length, int distance) {
-    std::size_t l = kLengthBase.size() - 1;
-    while (kLengthBase[l] > length) --l;
-    FixedSymbol(out, 257 + static_cast<int>(l));
-    out.Bits(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
-    std::size_t d = kDistanceBase.size() - 1;
-    while (kDistanceBase[d] > distance) --d;
-    out.Code(static_cast<std::uint32_t>(d), 5);
-    out.Bits(static_cast<std::uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
-}
-
-// A zlib stream of one deflate block in the fixed code, its matches found
-// through hash chains: the rows of a scaled-up icon repeat, so nearly all
-// of it becomes long matches.
+// The zlib stream of the data, at zlib's best compression: the rows of a
+// scaled-up icon repeat, so nearly all of it becomes long matches.
 std::string Zlib(const std::string& data) {
-    constexpr std::size_t kWindow = 32768, kMinMatch = 3, kMaxMatch = 258;
-    constexpr int kTries = 128;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
-    const auto hash = [&](std::size_t i) { return ((byte(i) << 10) ^ (byte(i + 1) << 5) ^ byte(i + 2)) & 0x7FFFu; };
-    std::vector<long> head(0x8000, -1), previous(data.size(), -1);
-    const auto insert = [&](std::size_t position) {
-        if (position + kMinMatch > data.size()) return;
-        const unsigned h = hash(position);
-        previous[position] = head[h];
-        head[h] = static_cast<long>(position);
-    };
-    BitWriter out;
-    out.Bits(1, 1);  // the last block
-    out.Bits(1, 2);  // in the fixed code
-    std::size_t i = 0;
-    while (i < data.size()) {
-        std::size_t bestLength = 0, bestDistance = 0;
-        if (i + kMinMatch <= data.size()) {
-            long candidate = head[hash(i)];
-            for (int tries = 0; candidate >= 0 && tries < kTries; ++tries) {
-                const auto from = static_cast<std::size_t>(candidate);
-                if (i - from > kWindow) break;
-                std::size_t length = 0;
-                while (length < kMaxMatch && i + length < data.size() && data[from + length] == data[i + length])
-                    ++length;
-                if (length > bestLength) {
-                    bestLength = length;
-                    bestDistance = i - from;
-                }
-                candidate = previous[from];
-            }
-        }
-        if (bestLength >= kMinMatch) {
-            FixedMatch(out, static_cast<int>(bestLength), static_cast<int>(bestDistance));
-            for (std::size_t k = 0; k < bestLength; ++k) insert(i + k);
-            i += bestLength;
-        } else {
-            FixedSymbol(out, static_cast<int>(byte(i)));
-            insert(i);
-            ++i;
-        }
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string stream(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        std::fprintf(stderr, "make_windows_icon: zlib could not compress the image\n");
+        std::exit(1);
     }
-    FixedSymbol(out, 256);  // the end of the block
-    std::uint32_t a = 1, b = 0;
-    for (char c : data) {
-        a = (a + static_cast<unsigned char>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    std::string stream = "\x78\x01" + out.Finish();  // deflate, 32 KB window, no dictionary
-    PutBig32(stream, (b << 16) | a);
+    stream.resize(size);
     return stream;
 }
 
 std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc ^ 0xFFFFFFFF;
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 void Chunk(std::string& png, const char* type, const std::string& data) {

@@ -7,7 +7,7 @@
   sweep of numpy_sweep.py, float64 and longdouble, on 20 x 20 and
   1000 x 1000 grids; the tool records only the mean and maximum at the
   first and last step, as the NumPy script computes no measures;
-- scaling: a sweep of 1100 runs on 1, 2 and all cores, speed-up / N;
+- scaling: a sweep of 2200 runs on 1, 2 and all cores, speed-up / N;
 - memory: the peak resident memory of a sweep of 10 000 runs beside one of
   100 (GNU time's maximum resident set size).
 Figures of one run on this machine, printed as a table.
@@ -58,12 +58,12 @@ def main():
         print(f"| {side} × {side} | {ours * scale:.1f} {unit} | {f64 * scale:.1f} {unit} | {ours / f64:.2f} × "
               f"| {ld * scale:.1f} {unit} | {ours / ld:.2f} × |")
 
-    print("\n| 1100 runs (11 alphas × 100 seeds, 20 × 20, 100 steps) | wall time | speed-up | speed-up / N |")
+    print("\n| 2200 runs (11 alphas × 200 seeds, 20 × 20, 100 steps) | wall time | speed-up | speed-up / N |")
     print("|---|---|---|---|")
-    sweep = ["--alpha", "0.5:1.5:0.1", "--seeds", "0:99", "--steps", "100", "--every", "10"]
+    sweep = ["--alpha", "0.5:1.5:0.1", "--seeds", "0:199", "--steps", "100", "--every", "10"]
     one = None
     for jobs in sorted({1, 2, CORES}):
-        seconds = best(lambda: tool(*sweep, jobs=jobs)[0], repeats=2)
+        seconds = best(lambda: tool(*sweep, jobs=jobs)[0])
         one = one or seconds
         print(f"| {jobs} core{'s' if jobs > 1 else ''} | {seconds:.2f} s | {one / seconds:.2f} × | "
               f"{one / seconds / jobs:.2f} |")
