@@ -45,25 +45,36 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-// One line on standard error, redrawn at most ten times a second.
+// The progress line on standard error: on a terminal one line, redrawn in
+// place at most ten times a second; elsewhere (--progress into a file or a
+// pipe) a line of its own at most once a second.
 class ProgressLine {
 public:
-    ProgressLine(bool shown, std::uint64_t total, std::uint64_t done)
-        : FShown(shown), FTotal(total), FFirst(done), FStart(Clock::now()) {}
+    ProgressLine(bool shown, bool terminal, std::uint64_t total, std::uint64_t done)
+        : FShown(shown), FTerminal(terminal), FTotal(total), FFirst(done), FStart(Clock::now()) {}
 
     void Update(std::uint64_t done, bool last = false) {
         if (!FShown) return;
         const auto now = Clock::now();
-        if (!last && now - FDrawn < std::chrono::milliseconds(100)) return;
+        if (!last && now - FDrawn < std::chrono::milliseconds(FTerminal ? 100 : 1000)) return;
         FDrawn = now;
         const double elapsed = std::chrono::duration<double>(now - FStart).count();
         const double rate = elapsed > 0 ? static_cast<double>(done - FFirst) / elapsed : 0;
-        char line[160];
-        std::snprintf(line, sizeof line, "\r%llu/%llu runs  %.1f runs/s  elapsed %s  remaining %s\x1b[K",
+        char text[160];
+        std::snprintf(text, sizeof text, "%llu/%llu runs  %.1f runs/s  elapsed %s  remaining %s",
                       static_cast<unsigned long long>(done), static_cast<unsigned long long>(FTotal), rate,
                       Duration(elapsed).c_str(),
                       rate > 0 ? Duration(static_cast<double>(FTotal - done) / rate).c_str() : "-");
-        std::cerr << line << (last ? "\n" : "") << std::flush;
+        std::string line = text;
+        if (FTerminal) {
+            // Blanks over what a longer line before left, which every console understands.
+            const std::size_t length = line.size();
+            line.append(FLength > length ? FLength - length : 0, ' ');
+            FLength = length;
+            std::cerr << '\r' << line << (last ? "\n" : "") << std::flush;
+        } else {
+            std::cerr << line << '\n' << std::flush;
+        }
     }
 
 private:
@@ -75,7 +86,8 @@ private:
         else std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
         return text;
     }
-    bool FShown;
+    bool FShown, FTerminal;
+    std::size_t FLength = 0;
     std::uint64_t FTotal, FFirst;
     Clock::time_point FStart, FDrawn{};
 };
@@ -223,9 +235,15 @@ int main(int argc, char** argv) {
         CheckMemory(experiment, threads);
 
         std::set<std::uint64_t> pictured;
+        if (frames.empty() && app.count("--frame-runs")) throw UsageError("--frame-runs", "needs --frames, the folder of the pictures");
         if (!frames.empty()) {
             for (const std::string& item : SplitList(frameRuns, "--frame-runs")) {
-                const SeedSet runs = SeedSet::Listed({item}, "--frame-runs");
+                SeedSet runs;
+                try {
+                    runs = SeedSet::Listed({item}, "--frame-runs");
+                } catch (const UsageError&) {
+                    throw UsageError("--frame-runs", "'" + item + "' is not a run number or a range of them (start:stop[:step])");
+                }
                 for (std::uint64_t k = 0; k < runs.Count() && k < 100000; ++k) pictured.insert(runs.At(k));
             }
             for (const GridSize& s : experiment.sizes)
@@ -270,7 +288,8 @@ int main(int argc, char** argv) {
                 };
             };
         }
-        ProgressLine line(!quiet && (progress || StandardErrorIsTerminal()), total, folder.RunsDone());
+        const bool terminal = StandardErrorIsTerminal();
+        ProgressLine line(!quiet && (progress || terminal), terminal, total, folder.RunsDone());
         std::uint64_t done = folder.RunsDone();
         line.Update(done);
         RunSweep(experiment, options, [&](RunRows& rows) {
