@@ -16,6 +16,7 @@
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "BatchSystem.h"
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
         }
         if (out.empty()) throw UsageError("--out", "name the output folder");
         if (force && resume) throw UsageError("--force", "not with --resume: replace the sweep, or continue it");
-        if (app.count("--jobs") && jobs == 0) throw UsageError("--jobs", "give 1 or more threads");
+        if (app.count("--jobs") && (jobs == 0 || jobs > 4096)) throw UsageError("--jobs", "give 1 to 4096 threads");
         Experiment experiment;
         if (!experimentFile.empty()) {
             for (const char* option : {"--alpha", "--size", "--seeds", "--repetitions", "--seed", "--steps", "--every", "--measures"})
@@ -313,5 +314,7 @@ int main(int argc, char** argv) {
         return Fail(1, error.what());
     } catch (const std::bad_alloc&) {
         return Fail(1, "out of memory (fewer --jobs, or smaller grids)");
+    } catch (const std::system_error& error) {
+        return Fail(1, std::string("the system refused: ") + error.what() + " (fewer --jobs?)");
     }
 }

@@ -1,5 +1,7 @@
 #include "Sweep.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -38,10 +40,14 @@ public:
     }
 
     // The next run in order once it is done: its rows, or none when it was
-    // stopped, the sweep failed, or every run has been handed over.
-    std::optional<RunRows> Next() {
+    // stopped, the sweep failed, or every run has been handed over. While it
+    // waits it looks at `stop` ten times a second, and passes a request on
+    // to the runs under way through `halt`.
+    std::optional<RunRows> Next(const std::atomic<bool>* stop, std::atomic<bool>& halt) {
         std::unique_lock lock(FMutex);
-        FChanged.wait(lock, [&] { return FFailed || FToHand >= FEnd || FDone.count(FToHand) != 0; });
+        while (!FChanged.wait_for(lock, std::chrono::milliseconds(100),
+                                  [&] { return FFailed || FToHand >= FEnd || FDone.count(FToHand) != 0; }))
+            if (stop != nullptr && stop->load()) halt = true;
         if (FFailed || FToHand >= FEnd) return std::nullopt;
         auto found = FDone.find(FToHand);
         std::optional<RunRows> rows = std::move(found->second);
@@ -80,16 +86,23 @@ private:
 std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options,
                        const std::function<void(RunRows&)>& write) {
     const std::uint64_t end = options.shard.RunsIn(experiment.RunCount());
-    const unsigned jobs = std::max(1u, options.jobs);
+    const std::uint64_t left = end > options.firstInShard ? end - options.firstInShard : 0;
+    const auto jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(left, 1, std::max(1u, options.jobs)));
     RunQueue queue(options.firstInShard, end, 2 * std::uint64_t{jobs});
+    // Set when the caller's stop is seen or the sweep fails: the runs under
+    // way end at their next step instead of running to their end.
+    std::atomic<bool> halt{false};
     auto work = [&] {
         try {
             while (const auto k = queue.Take()) {
                 const std::uint64_t run = options.shard.Run(*k);
                 const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
-                queue.Done(*k, ExecuteRun(experiment, run, options.stop, frames));
+                std::optional<RunRows> rows = ExecuteRun(experiment, run, &halt, frames);
+                if (!rows || (options.stop != nullptr && options.stop->load())) halt = true;
+                queue.Done(*k, std::move(rows));
             }
         } catch (...) {
+            halt = true;
             queue.Fail(std::current_exception());
         }
     };
@@ -98,13 +111,15 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
     std::uint64_t handed = 0;
     std::exception_ptr writeError;
     try {
-        while (auto rows = queue.Next()) {
+        while (auto rows = queue.Next(options.stop, halt)) {
             write(*rows);
             ++handed;
+            if (options.stop != nullptr && options.stop->load()) halt = true;
         }
     } catch (...) {
         writeError = std::current_exception();
     }
+    halt = true;
     queue.Stop();
     for (std::thread& thread : threads) thread.join();
     if (writeError) std::rethrow_exception(writeError);

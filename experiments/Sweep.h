@@ -1,5 +1,6 @@
 #pragma once
-// Runs the runs of an experiment on a number of threads and hands their rows
+// Runs the runs of an experiment on a number of threads (no more than there
+// are runs) and hands their rows
 // over in run order, each as soon as it and every run before it are done.
 // At most a few runs per thread are ahead of the one to hand over next, so
 // memory does not grow with the number of runs.
@@ -25,7 +26,9 @@ struct SweepOptions {
     unsigned jobs = 1;
     Shard shard;
     std::uint64_t firstInShard = 0;            // to resume: the shard's runs before it are done
-    const std::atomic<bool>* stop = nullptr;   // when it turns true, no further run is handed over
+    // When it turns true, the runs under way end at their next step and no
+    // run begins; the runs done before them in order are still handed over.
+    const std::atomic<bool>* stop = nullptr;
     // The pictures of a run, when it is one that wants them.
     std::function<RecordedGrid(std::uint64_t run)> framesOf;
 };

@@ -213,6 +213,7 @@ class BadInput(Folder):
         ("steps that are not a number", ["--steps", "ten"], "--steps"),
         ("every 0", ["--every", "0"], "--every"),
         ("no threads", ["--jobs", "0"], "--jobs"),
+        ("more threads than a sweep can use", ["--jobs", "100000"], "--jobs"),
         ("a shard beyond its count", ["--shard", "5/4"], "--shard"),
         ("an unknown option", ["--alfa", "2"], "--alfa"),
         ("repetitions without a seed", ["--repetitions", "3"], "--repetitions"),

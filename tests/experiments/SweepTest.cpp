@@ -250,3 +250,41 @@ TEST(Sweep, TheLastStepDoneIsRecordedWhenALaterStepFails) {
     }
     EXPECT_GT(checked, 3);
 }
+
+TEST(Sweep, AStopEndsTheRunsUnderWayAtTheirNextStep) {
+    // Runs that would take days: the stop, asked for once every run has
+    // recorded its first step, must end them, and the sweep, at once.
+    ExperimentTexts texts;
+    texts.alpha = {"1.01"};
+    texts.size = {"200x200"};
+    texts.seeds = {"1:4"};
+    texts.steps = "100000000";
+    texts.every = "100000000";
+    const Experiment e = MakeExperiment(texts);
+    std::atomic<bool> stop{false};
+    std::atomic<int> begun{0};
+    SweepOptions options;
+    options.jobs = 4;
+    options.stop = &stop;
+    options.framesOf = [&](std::uint64_t) -> RecordedGrid {
+        return [&](std::int64_t step, const StateGrid&) {
+            if (step == 0 && ++begun == 4) stop = true;
+        };
+    };
+    EXPECT_EQ(RunSweep(e, options, [](RunRows&) { ADD_FAILURE() << "a stopped run was handed over"; }), 0u);
+    EXPECT_EQ(begun, 4);
+}
+
+TEST(Sweep, AFailedWriteEndsTheRunsUnderWayAndIsThrown) {
+    // Run 0 fails at once (alpha 100); writing it fails, as on a full disk,
+    // while run 1 would take days: the sweep must end now, with the error.
+    ExperimentTexts texts;
+    texts.alpha = {"100", "1.01"};
+    texts.size = {"200x200"};
+    texts.steps = "100000000";
+    texts.every = "100000000";
+    SweepOptions options;
+    options.jobs = 2;
+    EXPECT_THROW(RunSweep(MakeExperiment(texts), options, [](RunRows&) { throw OutputError("the disk is full"); }),
+                 OutputError);
+}
