@@ -123,7 +123,7 @@ std::vector<std::string> DecimalRange(const std::string& item, const std::string
         throw UsageError(option, "the range " + Quoted(item) + " needs more than " + std::to_string(kMaxDigits) + " digits");
     const std::int64_t start = Scaled(bounds[0], scale), stop = Scaled(bounds[1], scale), step = Scaled(bounds[2], scale);
     if (step == 0) throw UsageError(option, "the range " + Quoted(item) + " has a step of 0");
-    if ((stop - start) / step < 0 || ((stop - start) != 0 && (stop > start) != (step > 0)))
+    if (stop != start && (stop > start) != (step > 0))
         throw UsageError(option, "the range " + Quoted(item) + " is empty: its step leads away from its stop");
     const auto count = static_cast<std::uint64_t>((stop - start) / step) + 1;
     if (count > kMaxAlphas)
