@@ -40,14 +40,16 @@ public:
     }
 
     // The next run in order once it is done: its rows, or none when it was
-    // stopped, the sweep failed, or every run has been handed over. While it
-    // waits it looks at `stop` ten times a second, and passes a request on
-    // to the runs under way through `halt`.
+    // stopped, the sweep failed, or every run has been handed over. It looks
+    // at `stop` when called and, while it waits, ten times a second, and
+    // passes a request on to the runs under way through `halt`.
     std::optional<RunRows> Next(const std::atomic<bool>* stop, std::atomic<bool>& halt) {
         std::unique_lock lock(FMutex);
-        while (!FChanged.wait_for(lock, std::chrono::milliseconds(100),
-                                  [&] { return FFailed || FToHand >= FEnd || FDone.count(FToHand) != 0; }))
+        auto ready = [&] {
             if (stop != nullptr && stop->load()) halt = true;
+            return FFailed || FToHand >= FEnd || FDone.count(FToHand) != 0;
+        };
+        while (!ready()) FChanged.wait_for(lock, std::chrono::milliseconds(100));
         if (FFailed || FToHand >= FEnd) return std::nullopt;
         auto found = FDone.find(FToHand);
         std::optional<RunRows> rows = std::move(found->second);
@@ -97,9 +99,7 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
             while (const auto k = queue.Take()) {
                 const std::uint64_t run = options.shard.Run(*k);
                 const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
-                std::optional<RunRows> rows = ExecuteRun(experiment, run, &halt, frames);
-                if (!rows || (options.stop != nullptr && options.stop->load())) halt = true;
-                queue.Done(*k, std::move(rows));
+                queue.Done(*k, ExecuteRun(experiment, run, &halt, frames));
             }
         } catch (...) {
             halt = true;
@@ -114,7 +114,6 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
         while (auto rows = queue.Next(options.stop, halt)) {
             write(*rows);
             ++handed;
-            if (options.stop != nullptr && options.stop->load()) halt = true;
         }
     } catch (...) {
         writeError = std::current_exception();
