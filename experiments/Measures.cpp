@@ -43,8 +43,6 @@ std::vector<std::string_view> MeasureSet::Names() const {
     return names;
 }
 
-bool MeasureSet::Empty() const { return std::none_of(FChosen.begin(), FChosen.end(), [](bool b) { return b; }); }
-
 void MeasureCalculator::SortByState(const StateGrid& grid) {
     // The states are not negative, so their IEEE bits order as they do.
     // Equal states keep the order of their cells: the result depends on

@@ -48,7 +48,6 @@ public:
 
     bool Has(Measure measure) const { return FChosen[static_cast<std::size_t>(measure)]; }
     std::vector<std::string_view> Names() const;
-    bool Empty() const;
 
 private:
     std::array<bool, kMeasureCount> FChosen{};
