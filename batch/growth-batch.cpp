@@ -201,9 +201,7 @@ int main(int argc, char** argv) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         if (merge->parsed()) {
             std::vector<fs::path> folders(mergeShards.begin(), mergeShards.end());
-            const MergeResult merged = MergeShards(mergeOut, folders, mergeForce ? FolderMode::Overwrite : FolderMode::Fresh,
-                                                   BaseMetadata(argc, argv, 1));
-            (void)merged;
+            MergeShards(mergeOut, folders, mergeForce ? FolderMode::Overwrite : FolderMode::Fresh, BaseMetadata(argc, argv, 1));
             return 0;
         }
         if (out.empty()) throw UsageError("--out", "name the output folder");

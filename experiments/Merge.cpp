@@ -1,6 +1,5 @@
 #include "Merge.h"
 
-#include <fstream>
 #include <map>
 
 #include "Tables.h"
@@ -11,48 +10,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::uint64_t> LeadingRun(const std::string& line) {
-    std::uint64_t run = 0;
-    std::size_t i = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) run = run * 10 + static_cast<std::uint64_t>(line[i] - '0');
-    if (i == 0 || i >= line.size() || line[i] != ',') return std::nullopt;
-    return run;
-}
-
-// One shard's table, read a line at a time.
-class TableReader {
+// One shard's table, its rows taken one at a time, each a run's.
+class ShardRows {
 public:
-    TableReader(const fs::path& path, const std::string& header) : FPath(path), FIn(path, std::ios::binary) {
-        if (!FIn) throw OutputError("cannot read " + path.string());
-        std::string first;
-        if (!std::getline(FIn, first) || first + "\n" != header)
+    ShardRows(const fs::path& path, const std::string& header) : FPath(path), FTable(path) {
+        if (FTable.Header().value_or("") + "\n" != header)
             throw UsageError("merge", path.string() + " does not have the sweep's columns");
         Advance();
     }
-    // The run of the line at hand, none at the end.
-    std::optional<std::uint64_t> Run() const { return FRun; }
+    // The run of the row at hand, none at the end.
+    std::optional<std::uint64_t> Run() const { return FMore ? FTable.Run() : std::nullopt; }
     std::string Take() {
-        std::string line = FLine + "\n";
+        std::string row = FTable.Row() + "\n";
         Advance();
-        return line;
+        return row;
     }
 
 private:
     void Advance() {
-        FRun.reset();
-        if (!std::getline(FIn, FLine)) return;
-        FRun = LeadingRun(FLine);
-        if (!FRun) throw UsageError("merge", FPath.string() + " holds a row that is not a run's");
+        FMore = FTable.Next();
+        if (FMore && !FTable.Run()) throw UsageError("merge", FPath.string() + " holds a row that is not a run's");
     }
     fs::path FPath;
-    std::ifstream FIn;
-    std::string FLine;
-    std::optional<std::uint64_t> FRun;
+    TableReader FTable;
+    bool FMore = false;
 };
 
 }  // namespace
 
-MergeResult MergeShards(const fs::path& out, const std::vector<fs::path>& shards, FolderMode mode,
+void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, FolderMode mode,
                         const nlohmann::ordered_json& metadata) {
     if (shards.empty()) throw UsageError("merge", "name the shards' folders");
     std::optional<Experiment> experiment;
@@ -87,7 +73,7 @@ MergeResult MergeShards(const fs::path& out, const std::vector<fs::path>& shards
                                       " given");
 
     const std::string stepsHeader = StepsHeader(experiment->measures);
-    std::vector<TableReader> steps, runs;
+    std::vector<ShardRows> steps, runs;
     steps.reserve(count);
     runs.reserve(count);
     for (const auto& [index, folder] : byIndex) {
@@ -113,7 +99,6 @@ MergeResult MergeShards(const fs::path& out, const std::vector<fs::path>& shards
     for (const auto& [index, folder] : byIndex) from.push_back(folder.string());
     meta["merged_from"] = from;
     whole.WriteMetadata(meta);
-    return {*experiment, total};
 }
 
 }  // namespace experiments

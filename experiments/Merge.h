@@ -10,14 +10,9 @@
 
 namespace experiments {
 
-struct MergeResult {
-    Experiment experiment;
-    std::uint64_t runs = 0;
-};
-
 // Throws UsageError when the folders are not the complete shards of one
 // sweep, OutputError when a file cannot be read or written.
-MergeResult MergeShards(const std::filesystem::path& out, const std::vector<std::filesystem::path>& shards, FolderMode mode,
+void MergeShards(const std::filesystem::path& out, const std::vector<std::filesystem::path>& shards, FolderMode mode,
                         const nlohmann::ordered_json& metadata);
 
 }  // namespace experiments

@@ -1,9 +1,7 @@
 #include "Sha256.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
 
 namespace experiments {
 
@@ -81,17 +79,6 @@ std::string Sha256::HexDigest() {
     for (std::uint32_t word : FState)
         for (int shift = 28; shift >= 0; shift -= 4) text += hex[(word >> shift) & 0xF];
     return text;
-}
-
-std::string Sha256OfFile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    Sha256 sha;
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) sha.Add(buffer, got);
-    if (std::ferror(file.get())) throw std::runtime_error("cannot read " + path);
-    return sha.HexDigest();
 }
 
 }  // namespace experiments

@@ -26,7 +26,4 @@ private:
     std::uint64_t FLength = 0;
 };
 
-// The digest of a file's bytes; throws std::runtime_error when it cannot be read.
-std::string Sha256OfFile(const std::string& path);
-
 }  // namespace experiments

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "Sha256.h"
 #include "Tables.h"
 
 namespace experiments {
@@ -16,33 +15,6 @@ namespace {
 
 std::string Problem(const fs::path& path, const std::string& doing) {
     return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// The lines of a table that end with a line end, with their byte offsets.
-struct CompleteLines {
-    std::vector<std::string> lines;
-    std::vector<std::uint64_t> ends;  // offset after each line
-};
-
-CompleteLines LinesOf(const std::string& text) {
-    CompleteLines result;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
-        result.lines.push_back(text.substr(begin, end - begin));
-        result.ends.push_back(end + 1);
-    }
-    return result;
-}
-
-std::optional<std::uint64_t> RunOf(const std::string& line) {
-    const std::size_t comma = line.find(',');
-    if (comma == 0 || comma == std::string::npos) return std::nullopt;
-    std::uint64_t run = 0;
-    for (std::size_t i = 0; i < comma; ++i) {
-        if (line[i] < '0' || line[i] > '9') return std::nullopt;
-        run = run * 10 + static_cast<std::uint64_t>(line[i] - '0');
-    }
-    return run;
 }
 
 }  // namespace
@@ -60,6 +32,30 @@ std::string ReadTextFile(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+TableReader::TableReader(const fs::path& path) : FIn(path, std::ios::binary) {
+    if (!FIn) throw OutputError(Problem(path, "read"));
+    std::string first;
+    if (WholeLine(first)) FHeader = std::move(first);
+}
+
+bool TableReader::WholeLine(std::string& line) {
+    // getline stops at the end of the file as at a line end: only a line
+    // after which the file goes on ended with one.
+    if (!std::getline(FIn, line) || FIn.eof()) return false;
+    FEnd += line.size() + 1;
+    return true;
+}
+
+bool TableReader::Next() { return FHeader && WholeLine(FRow); }
+
+std::optional<std::uint64_t> TableReader::Run() const {
+    std::uint64_t run = 0;
+    std::size_t i = 0;
+    for (; i < FRow.size() && FRow[i] >= '0' && FRow[i] <= '9'; ++i) run = run * 10 + static_cast<std::uint64_t>(FRow[i] - '0');
+    if (i == 0 || i >= FRow.size() || FRow[i] != ',') return std::nullopt;
+    return run;
 }
 
 SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard shard, FolderMode mode)
@@ -105,29 +101,33 @@ void SweepFolder::Resume(const Experiment& experiment, Shard shard) {
         if (metadata.is_object() && metadata.contains("shard") && metadata["shard"] != wanted)
             throw UsageError("--resume", FFolder.string() + " holds shard " + metadata["shard"].dump() + ", not " + wanted);
     }
-    const std::string runsHeader = RunsHeader(), stepsHeader = StepsHeader(experiment.measures);
-    const std::string runs = fs::exists(FRuns.path) ? ReadTextFile(FRuns.path) : std::string();
-    const std::string steps = fs::exists(FSteps.path) ? ReadTextFile(FSteps.path) : std::string();
-    const CompleteLines runLines = LinesOf(runs), stepLines = LinesOf(steps);
-    auto headerOk = [](const CompleteLines& lines, const std::string& header) {
-        return lines.lines.empty() || lines.lines[0] + "\n" == header;
+    // What each table keeps: its header and the rows `keep` accepts, up to
+    // the first it refuses; they go into its digest. A table without a whole
+    // line keeps nothing and is made anew.
+    auto keepRows = [&](Table& table, const std::string& header, auto&& keep) {
+        if (!fs::exists(table.path)) return;
+        TableReader reader(table.path);
+        if (!reader.Header()) return;
+        if (*reader.Header() + "\n" != header)
+            throw UsageError("--resume", FFolder.string() + "'s tables do not have this experiment's columns");
+        table.digest.Add(header);
+        table.size = reader.End();
+        while (reader.Next() && keep(reader.Run())) {
+            table.digest.Add(reader.Row());
+            table.digest.Add("\n");
+            table.size = reader.End();
+        }
     };
-    if (!headerOk(runLines, runsHeader) || !headerOk(stepLines, stepsHeader))
-        throw UsageError("--resume", FFolder.string() + "'s tables do not have this experiment's columns");
-    // runs.csv decides: the runs it holds whole, in the shard's order.
+    // runs.csv decides: the runs it holds whole, in the shard's order; then
+    // steps.csv keeps the rows of those runs.
     std::uint64_t done = 0;
-    FRuns.size = runLines.lines.empty() ? 0 : runLines.ends[0];
-    for (std::size_t i = 1; i < runLines.lines.size(); ++i) {
-        if (RunOf(runLines.lines[i]) != shard.Run(done)) break;
+    keepRows(FRuns, RunsHeader(), [&](std::optional<std::uint64_t> run) {
+        if (run != shard.Run(done)) return false;
         ++done;
-        FRuns.size = runLines.ends[i];
-    }
-    FSteps.size = stepLines.lines.empty() ? 0 : stepLines.ends[0];
-    for (std::size_t i = 1; i < stepLines.lines.size(); ++i) {
-        const auto run = RunOf(stepLines.lines[i]);
-        if (!run || done == 0 || *run > shard.Run(done - 1)) break;
-        FSteps.size = stepLines.ends[i];
-    }
+        return true;
+    });
+    keepRows(FSteps, StepsHeader(experiment.measures),
+             [&](std::optional<std::uint64_t> run) { return run && done > 0 && *run <= shard.Run(done - 1); });
     FRunsDone = done;
 }
 
@@ -145,6 +145,8 @@ void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) 
     if (std::fwrite(header.data(), 1, header.size(), table.file.get()) != header.size() || std::fflush(table.file.get()) != 0)
         throw OutputError(Problem(table.path, "write"));
     table.size = header.size();
+    table.digest = Sha256();
+    table.digest.Add(header);
 }
 
 void SweepFolder::Write(const RunRows& rows) {
@@ -162,22 +164,17 @@ void SweepFolder::Write(const RunRows& rows) {
         throw OutputError("cannot write the tables in " + FFolder.string() + ": " + problem);
     }
     FSteps.size += rows.steps.size();
+    FSteps.digest.Add(rows.steps);
     FRuns.size += rows.runRow.size();
+    FRuns.digest.Add(rows.runRow);
     ++FRunsDone;
 }
 
 void SweepFolder::WriteMetadata(nlohmann::ordered_json metadata) {
     metadata["runs_done"] = FRunsDone;
     nlohmann::ordered_json tables;
-    for (const Table* table : {&FSteps, &FRuns}) {
-        std::string digest;
-        try {
-            digest = Sha256OfFile(table->path.string());
-        } catch (const std::runtime_error& error) {
-            throw OutputError(error.what());
-        }
-        tables[table->path.filename().string()] = {{"bytes", table->size}, {"sha256", digest}};
-    }
+    for (const Table* table : {&FSteps, &FRuns})
+        tables[table->path.filename().string()] = {{"bytes", table->size}, {"sha256", Sha256(table->digest).HexDigest()}};
     metadata["tables"] = tables;
     WriteTextFile(FFolder / kMetadata, metadata.dump(2) + "\n");
 }

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "Experiment.h"
 #include "Run.h"
+#include "Sha256.h"
 #include "Sweep.h"
 
 namespace experiments {
@@ -23,6 +26,34 @@ namespace experiments {
 class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Reads a table a row at a time, holding no more than the row: its header,
+// then every whole row, one that ends with a line end (a last line without
+// it, as a write cut short leaves, is no row), with the run it begins with
+// and its end's offset in the file.
+class TableReader {
+public:
+    // Throws OutputError when the file cannot be read.
+    explicit TableReader(const std::filesystem::path& path);
+
+    // The first line, when the file has a whole one.
+    const std::optional<std::string>& Header() const { return FHeader; }
+    // To the next whole row; false at the end.
+    bool Next();
+    const std::string& Row() const { return FRow; }
+    // The run number the row begins with, none when it begins with none.
+    std::optional<std::uint64_t> Run() const;
+    // The offset after the header, or after the row read last.
+    std::uint64_t End() const { return FEnd; }
+
+private:
+    bool WholeLine(std::string& line);
+
+    std::ifstream FIn;
+    std::optional<std::string> FHeader;
+    std::string FRow;
+    std::uint64_t FEnd = 0;
 };
 
 enum class FolderMode { Fresh, Overwrite, Resume };
@@ -44,7 +75,8 @@ public:
     void Write(const RunRows& rows);
 
     // Writes metadata.json: the given fields, the runs done and the tables'
-    // sizes and SHA-256 digests.
+    // sizes and SHA-256 digests (kept up to date as the tables are written,
+    // so that no table is read again for them).
     void WriteMetadata(nlohmann::ordered_json metadata);
 
     static constexpr const char* kSteps = "steps.csv";
@@ -57,6 +89,7 @@ private:
         std::filesystem::path path;
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
         std::uint64_t size = 0;  // bytes up to the last complete run
+        Sha256 digest;           // of those bytes
     };
     void OpenTable(Table& table, const std::string& header, bool keep);
     void Resume(const Experiment& experiment, Shard shard);

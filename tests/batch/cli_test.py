@@ -91,6 +91,14 @@ class Folder(unittest.TestCase):
     def tables(self, out):
         return read(self.path(out, "steps.csv")), read(self.path(out, "runs.csv"))
 
+    def assert_metadata_digests(self, out):
+        """metadata.json names each table's size and SHA-256 as the file has them."""
+        metadata = json.loads(read(self.path(out, "metadata.json")))
+        for table in ("steps.csv", "runs.csv"):
+            data = read(self.path(out, table))
+            self.assertEqual(metadata["tables"][table], {"bytes": len(data), "sha256": hashlib.sha256(data).hexdigest()},
+                             f"{out}/{table}")
+
 
 class Sweeps(Folder):
     def test_the_readme_sweep_writes_its_four_files(self):
@@ -113,9 +121,7 @@ class Sweeps(Folder):
         metadata = json.loads(read(self.path("sweep", "metadata.json")))
         self.assertTrue(metadata["complete"])
         self.assertEqual(metadata["runs_done"], 220)
-        for table in ("steps.csv", "runs.csv"):
-            self.assertEqual(metadata["tables"][table]["sha256"],
-                             hashlib.sha256(read(self.path("sweep", table))).hexdigest())
+        self.assert_metadata_digests("sweep")
         self.assertEqual(metadata["command_line"][1:], ["--alpha", "0.5:1.5:0.1", "--seeds", "1:20", "--steps", "50",
                                                         "--out", "sweep"])
 
@@ -160,6 +166,7 @@ class Sweeps(Folder):
             run(*sweep, "--shard", f"{k}/3", "--out", f"part{k}", cwd=self.dir, check=0)
         run("merge", "--out", "merged", "part3", "part1", "part2", cwd=self.dir, check=0)
         self.assertEqual(self.tables("merged"), self.tables("whole"))
+        self.assert_metadata_digests("merged")
         missing = run("merge", "--out", "merged2", "part1", "part2", cwd=self.dir, check=2)
         self.assertIn("3 shards, 2 given", missing.stderr)
 
@@ -292,8 +299,10 @@ class Interrupted(Folder):
                 self.assertLess(done, 120)
                 metadata = json.loads(read(self.path(out, "metadata.json")))
                 self.assertEqual((metadata["complete"], metadata["runs_done"]), (False, done))
+                self.assert_metadata_digests(out)
                 run(*self.SWEEP, "--out", out, "--resume", cwd=self.dir, check=0)
                 self.assertEqual(self.tables(out), whole)
+                self.assert_metadata_digests(out)
         other = run("--alpha", "2", "--out", "stopped-130", "--resume", cwd=self.dir, check=2)
         self.assertIn("another experiment", other.stderr)
 
@@ -310,6 +319,7 @@ class Interrupted(Folder):
         self.assertGreater(self.assert_valid_up_to_a_run("full"), 0)
         run(*self.SWEEP, "--out", "full", "--resume", cwd=self.dir, check=0)
         self.assertEqual(self.tables("full"), whole)
+        self.assert_metadata_digests("full")
 
 
 if __name__ == "__main__":

@@ -176,8 +176,12 @@ TEST(Sweep, AStoppedSweepLeavesWholeRunsAndResumesToTheSameBytes) {
     // A torn write on top: half a row in each table.
     for (const char* table : {"steps.csv", "runs.csv"}) std::ofstream(temp / "part" / table, std::ios::app) << "41,0.5,20";
     RunInto(temp / "part", e, FolderMode::Resume);
-    for (const char* table : {"steps.csv", "runs.csv"})
+    const auto metadata = nlohmann::json::parse(Read(temp / "part" / "metadata.json"));
+    for (const char* table : {"steps.csv", "runs.csv"}) {
         EXPECT_EQ(Read(temp / "part" / table), Read(temp / "whole" / table)) << table;
+        // The digest kept while the rows were read back and written on.
+        EXPECT_EQ(metadata["tables"][table]["sha256"], Hex(Read(temp / "part" / table))) << table;
+    }
 
     // A complete sweep resumes to itself.
     RunInto(temp / "part", e, FolderMode::Resume);
