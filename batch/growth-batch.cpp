@@ -131,6 +131,9 @@ Shard ReadShard(const std::string& text) {
     return {*k - 1, *n};
 }
 
+// The runs one sweep may picture.
+constexpr std::uint64_t kMostPictured = 100000;
+
 // Bytes a run holds per cell: its grid and the copy before a step, the
 // measures' sorted copy and order.
 constexpr std::uint64_t kBytesPerCell = 40;
@@ -155,7 +158,6 @@ int main(int argc, char** argv) {
     CLI::App app{"Runs many growth runs (alpha, grid sizes, seeds) headless and in parallel, and writes their tables.",
                  "growth-batch"};
     app.set_version_flag("--version", std::string("growth-batch ") + GROWTH_VERSION);
-    ExperimentTexts texts;
     std::string alpha, size, seeds, measures, experimentFile, out, shardText, frames, frameRuns = "0";
     std::string repetitions, seed, steps, every;
     unsigned jobs = 0;
@@ -198,7 +200,6 @@ int main(int argc, char** argv) {
     }
 
     try {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         if (merge->parsed()) {
             std::vector<fs::path> folders(mergeShards.begin(), mergeShards.end());
             MergeShards(mergeOut, folders, mergeForce ? FolderMode::Overwrite : FolderMode::Fresh, BaseMetadata(argc, argv, 1));
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
             }
             experiment = ReadExperimentJson(text, experimentFile);
         } else {
+            ExperimentTexts texts;
             if (!alpha.empty()) texts.alpha = SplitList(alpha, "--alpha");
             if (!size.empty()) texts.size = SplitList(size, "--size");
             if (!seeds.empty()) texts.seeds = SplitList(seeds, "--seeds");
@@ -230,21 +232,21 @@ int main(int argc, char** argv) {
             experiment = MakeExperiment(texts);
         }
         const Shard shard = shardText.empty() ? Shard{} : ReadShard(shardText);
-        const unsigned threads = jobs != 0 ? jobs : cores;
+        const unsigned threads = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
         CheckMemory(experiment, threads);
 
         std::set<std::uint64_t> pictured;
         if (frames.empty() && app.count("--frame-runs")) throw UsageError("--frame-runs", "needs --frames, the folder of the pictures");
         if (!frames.empty()) {
-            for (const std::string& item : SplitList(frameRuns, "--frame-runs")) {
-                SeedSet runs;
-                try {
-                    runs = SeedSet::Listed({item}, "--frame-runs");
-                } catch (const UsageError&) {
-                    throw UsageError("--frame-runs", "'" + item + "' is not a run number or a range of them (start:stop[:step])");
-                }
-                for (std::uint64_t k = 0; k < runs.Count() && k < 100000; ++k) pictured.insert(runs.At(k));
+            SeedSet runs;
+            try {
+                runs = SeedSet::Listed(SplitList(frameRuns, "--frame-runs"), "--frame-runs");
+            } catch (const UsageError&) {
+                throw UsageError("--frame-runs", "'" + frameRuns + "' is not a list of run numbers and ranges (start:stop[:step])");
             }
+            if (runs.Count() > kMostPictured)
+                throw UsageError("--frame-runs", "names more than " + std::to_string(kMostPictured) + " runs to picture");
+            for (std::uint64_t k = 0; k < runs.Count(); ++k) pictured.insert(runs.At(k));
             for (const GridSize& s : experiment.sizes)
                 if (PictureWidth(s.cols) * PictureHeight(s.rows) > (std::int64_t{1} << 26))
                     throw UsageError("--frames", "a picture of " + std::to_string(s.cols) + "x" + std::to_string(s.rows) +

@@ -225,6 +225,8 @@ class BadInput(Folder):
         ("an unknown option", ["--alfa", "2"], "--alfa"),
         ("repetitions without a seed", ["--repetitions", "3"], "--repetitions"),
         ("force and resume", ["--force", "--resume"], "--force"),
+        ("runs to picture that are no numbers", ["--frames", "f", "--frame-runs", "one"], "--frame-runs"),
+        ("more runs to picture than a sweep pictures", ["--frames", "f", "--frame-runs", "0:100000"], "--frame-runs"),
     ]
 
     def test_every_bad_input_gets_one_line_exit_code_2_and_no_file(self):
