@@ -1,5 +1,8 @@
 #include "ElementaryFunctions.h"
 
+#include <atomic>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -13,11 +16,32 @@
 // a proven error bound, and tests whether the bound leaves the rounding in
 // doubt (the exact value could lie on either side of a midpoint between two
 // extended values). Only then, about once in 2^24 arguments for ln and once
-// in 2^35 for exp, the reduction runs again in 256-bit fixed point, whose
-// error bound is below 2^-215 of the result. The exact result of ln or exp
-// at an extended argument is never a midpoint (it is transcendental, except
-// ln 1 and exp 0, which are exact), and no extended argument is known to
-// come within 2^-150 of one, so the accurate path always decides.
+// in 2^35 for exp, the reduction runs again in 320-bit fixed point (304
+// fraction bits), and the rounding is decided on all of its bits against
+// an error bound counted in units of its own last bit.
+//
+// What is proven: the accurate approximation lies within its stated error
+// of the exact value (argued at LnAccurate and ExpAccurate; the tests
+// measure it against MPFR), and that error is below 2^-215 units in the
+// last place of the result (exp: 4|k| + 16 units of 2^-304 with
+// |k| < 2^22.1, on a value in [0.99, 2.01) whose last place is 2^-64 or
+// more; ln: |e| + 16 units on a value of at least 2^-9.1, or of 0.288 |e|
+// when e is not 0, under 2^-226; ln near 1: 8 units on a value in [1/4, 1),
+// under 2^-236). So whenever the exact result lies farther than 2^-215
+// units from every midpoint, the accurate path rounds it correctly, and
+// knows that it does.
+//
+// What is assumed: that no extended argument has its exact ln or exp that
+// close to a midpoint. The exact result is never a midpoint (it is
+// transcendental, except ln 1 and exp 0, which are exact and handled
+// first); the fraction of a unit by which it misses the nearest midpoint
+// behaves as a uniform random number, so that among the 2^80 extended
+// arguments the expected number within 2^-215 units of one is 2^-134, far
+// below one; the closest ones known lie near 2^-54 units. Where the
+// assumption failed, the result would be the extended value nearest the
+// accurate approximation, at worst one unit off; that case is counted
+// (ElementaryPathCountsSoFar, read by the accuracy tests) and stops a debug
+// build.
 //
 // The fast paths reduce their argument in two table steps, so that the
 // series left over is short and its higher terms fit in doubles; the
@@ -34,7 +58,7 @@ using extended_internal::U128;
 using extended_internal::Unpack;
 using extended_internal::Unpacked;
 using fixed_point::Fixed128;
-using fixed_point::Fixed256;
+using fixed_point::Fixed320;
 namespace tables = elementary_tables;
 
 // |exact - significand 2^exponent| <= error 2^exponent, significand's top
@@ -82,12 +106,12 @@ std::optional<Extended> RoundIfCertain(const Approximation& a) {
     return Pack(a.negative, a.exponent, a.significand);
 }
 
-// The one-step reduction's series lengths and error bounds (see
-// LnApproximation and ExpAccurate below). In 128 bits it serves ln near 1
-// only, and sums the terms from r^kLnFixedTerms up in doubles: they are
-// below 2^-59, so the doubles' relative error of a few 2^-53 adds under
-// 2^-110 to the result. Bounds are in units of the approximation's last
-// bit, and generous.
+// The one-step reduction's series lengths (see LnNearOne, LnAccurate and
+// ExpAccurate below). In 128 bits it serves ln near 1 only, and sums the
+// terms from r^kLnFixedTerms up in doubles: they are below 2^-59, so the
+// doubles' relative error of a few 2^-53 adds under 2^-110 to the result.
+// The 128-bit bound is in units of the approximation's last bit, and
+// generous.
 template <class Fixed>
 struct Precision;
 template <>
@@ -97,11 +121,10 @@ struct Precision<Fixed128> {
     static constexpr U128 kError = static_cast<U128>(1) << 32;  // 2^-96 of the result
 };
 template <>
-struct Precision<Fixed256> {
-    static constexpr int kLnTerms = 29;   // r^29 / 30 < 2^-250
+struct Precision<Fixed320> {
+    static constexpr int kLnTerms = 36;   // |r| < 2^-8.5: r^36 / 37 < 2^-311
     static constexpr int kLnFixedTerms = kLnTerms;
-    static constexpr int kExpTerms = 20;  // r^20 / 20! < 2^-251
-    static constexpr U128 kError = 8;     // 2^-124 of the result: the 128 bits kept of 240
+    static constexpr int kExpTerms = 24;  // |r| < 2^-9.5: r^24 / 24! < 2^-307
 };
 
 // The two-step fast paths' bounds (argued at LnFast and ExpFast).
@@ -143,18 +166,19 @@ const LnCoefficients<Fixed>& LnCoefficientsOf() {
     return coefficients;
 }
 
-// 1 / k!, for the accurate exp.
+// 1 / k!, for the accurate exp: each division truncates, so that c[k] is
+// within 1 + 1/k + 1/(k (k-1)) + ... < 2 units.
 struct InverseFactorials {
-    Fixed256 c[Precision<Fixed256>::kExpTerms];
+    Fixed320 c[Precision<Fixed320>::kExpTerms];
     InverseFactorials() {
-        c[0] = Fixed256::FromInteger(1);
-        for (int k = 1; k < Precision<Fixed256>::kExpTerms; ++k) c[k] = c[k - 1].DividedBy(static_cast<std::uint64_t>(k));
+        c[0] = Fixed320::FromInteger(1);
+        for (int k = 1; k < Precision<Fixed320>::kExpTerms; ++k) c[k] = c[k - 1].DividedBy(static_cast<std::uint64_t>(k));
     }
 };
 
 // ln(1 + r) / r = sum of (-r)^k / (k + 1); with |r| < 2^-8.5 each step's
-// truncation adds under one unit, the sum's error stays below three units
-// of 2^-fraction.
+// truncation and each coefficient's add under one unit each, so that with
+// the terms left out the sum's error stays below 3.1 units of 2^-fraction.
 template <class Fixed>
 Fixed Log1pOverR(const Fixed& r) {
     const auto& coefficients = LnCoefficientsOf<Fixed>();
@@ -187,28 +211,36 @@ LnReduction ReduceLn(const Unpacked& x) {
 
 bool NearOne(const LnReduction& x) { return x.e == 0 && x.entry->reciprocal == 65536; }
 
-// |ln x| >= 2^-9.1 unless e = 0 and c = 1 (m within 1/512 of 1), where ln x
-// = r ln(1 + r) / r is formed relative to r, which is exact. Otherwise the
-// absolute error is below 16 units of 2^-fraction (e ln 2 with its third
-// limb, -ln c, r ln(1 + r)/r): relative, below 2^(13 - fraction).
-template <class Fixed>
-Approximation LnApproximation(const LnReduction& x) {
-    // m c - 1 = (significand c 2^16 - 2^(mShift + 16)) 2^-(mShift + 16), exact.
+// r = m c - 1 = (significand c 2^16 - 2^(mShift + 16)) 2^-(mShift + 16), exact.
+struct LnR {
+    U128 magnitude;
+    bool negative;
+    int exponent;
+};
+
+LnR ReducedR(const LnReduction& x) {
     const U128 product = static_cast<U128>(x.significand) * x.entry->reciprocal;
     const U128 one = static_cast<U128>(1) << (x.mShift + 16);
-    const bool rNegative = product < one;
-    const U128 rMagnitude = rNegative ? one - product : product - one;
-    const int rExponent = -(x.mShift + 16);
-    if (NearOne(x)) {
-        // r itself, scaled into [1/2, 1), times ln(1 + r) / r.
-        const int length = 128 - extended_internal::CountLeadingZeros(rMagnitude);
-        const Fixed r = Fixed::FromScaled(rMagnitude, rExponent, rNegative);
-        const Fixed rScaled = Fixed::FromScaled(rMagnitude, -length, rNegative);
-        return Approximate(rScaled * Log1pOverR(r), rExponent + length, Precision<Fixed>::kError);
-    }
-    const Fixed r = Fixed::FromScaled(rMagnitude, rExponent, rNegative);
-    const Fixed sum = Fixed::ConstantTimes(tables::kLn2, x.e) + Fixed::FromConstant(x.entry->minusLnC) + r * Log1pOverR(r);
-    return Approximate(sum, 0, Precision<Fixed>::kError);
+    const bool negative = product < one;
+    return {negative ? one - product : product - one, negative, -(x.mShift + 16)};
+}
+
+template <class Fixed>
+struct ScaledValue {
+    Fixed value;
+    int extraExponent;
+};
+
+// Near 1 (NearOne): ln x = r ln(1 + r) / r, formed relative to r, which is
+// exact: r scaled into [1/2, 1), times the series, is value 2^extraExponent.
+// The product's error is below 3.1 + 1 units of its last bit, on a value
+// in [1/4, 1).
+template <class Fixed>
+ScaledValue<Fixed> LnNearOne(const LnReduction& x) {
+    const LnR r = ReducedR(x);
+    const int length = 128 - extended_internal::CountLeadingZeros(r.magnitude);
+    const Fixed rScaled = Fixed::FromScaled(r.magnitude, -length, r.negative);
+    return {rScaled * Log1pOverR(Fixed::FromScaled(r.magnitude, r.exponent, r.negative)), r.exponent + length};
 }
 
 // The fast ln: near 1 the one-step series above; elsewhere a second step
@@ -225,7 +257,10 @@ Approximation LnApproximation(const LnReduction& x) {
 // way back. In all below 2^-99.5; with |ln x| >= 2^-9.01, relative below
 // 2^-90.5, 2^37.5 units of the approximation's 128-bit significand.
 Approximation LnFast(const LnReduction& x) {
-    if (NearOne(x)) return LnApproximation<Fixed128>(x);
+    if (NearOne(x)) {
+        const ScaledValue<Fixed128> nearOne = LnNearOne<Fixed128>(x);
+        return Approximate(nearOne.value, nearOne.extraExponent, Precision<Fixed128>::kError);
+    }
     const int shift = x.mShift + 16;
     const U128 product = static_cast<U128>(x.significand) * x.entry->reciprocal;  // (1 + r1) 2^shift
     const auto r1 = static_cast<fixed_point::I128>(product - (static_cast<U128>(1) << shift));
@@ -273,39 +308,160 @@ Approximation ExpFast(const Unpacked& x) {
     return Approximate(Fixed128::ProductOfNonNegative(table, expR), static_cast<int>(k >> 16), kExpFastError);
 }
 
+// The accurate paths' result: |exact - value 2^extraExponent| <= error
+// units of value's last bit, 2^(extraExponent - 304).
+struct WideApproximation {
+    Fixed320 value;
+    int extraExponent;
+    std::uint64_t error;
+};
+
 // The accurate exp: exp x = 2^q 2^(j / 256) exp r, with k = 256 q + j =
-// round(x 256 / ln 2) and r = x - k ln 2 / 256, |r| < 2^-9.5. The
-// argument's truncation to the fixed point, the reduction (ln 2 / 256
-// times k, with its third limb), Horner's rule and the product with
-// 2^(j / 256) add below 16 units of 2^-240 to a value in [0.99, 2.01):
-// relative, below 2^-236.
-[[gnu::noinline]] Approximation ExpAccurate(const Unpacked& x) {
+// round(x 256 / ln 2) and r = x - k ln 2 / 256, |r| < 2^-9.5, |k| < 2^22.1.
+// Errors, in units of 2^-304: the argument is exact (its last bit is
+// 2^-133 or more); ln 2 / 256 is within one unit, so r within |k|; the
+// series at the inexact r within 1.002 |k|, Horner's rule (truncated
+// products, coefficients within 2 units) and the terms left out within 4.1;
+// 2^(j / 256) < 2 within one unit, the product with it truncated: in all
+// below 2.01 |k| + 11 units, taken as 4 |k| + 16, on a value in
+// [0.99, 2.01).
+[[gnu::noinline]] WideApproximation ExpAccurate(const Unpacked& x) {
     static const InverseFactorials inverseFactorials;
     const std::int64_t k = ExpIndex(Fixed128::FromScaled(x.significand, x.exponent, x.negative), 369.3299304675746);  // 256 / ln 2
-    const Fixed256 r = Fixed256::FromScaled(x.significand, x.exponent, x.negative) - Fixed256::ConstantTimes(tables::kLn2By256, k);
-    const Fixed256 p = Horner(inverseFactorials.c, Precision<Fixed256>::kExpTerms, r, Fixed256());
-    const Fixed256 value = Fixed256::FromConstant(tables::kExp2Table[k & 255]) * p;
-    return Approximate(value, static_cast<int>(k >> 8), Precision<Fixed256>::kError);
+    const Fixed320 r = Fixed320::FromScaled(x.significand, x.exponent, x.negative) -
+                       Fixed320::FromConstant(tables::kLn2By256, tables::kLn2By256NextLimb).TimesInteger(k);
+    const Fixed320 p = Horner(inverseFactorials.c, Precision<Fixed320>::kExpTerms, r, Fixed320());
+    const auto j = static_cast<std::size_t>(k & 255);
+    const Fixed320 value = Fixed320::FromConstant(tables::kExp2Table[j], tables::kExp2TableNextLimb[j]) * p;
+    const auto kMagnitude = static_cast<std::uint64_t>(k < 0 ? -k : k);
+    return {value, static_cast<int>(k >> 8), 4 * kMagnitude + 16};
 }
 
-// Out of line, so that the rare accurate path does not weigh on the fast one.
-[[gnu::noinline]] Approximation LnAccurate(const LnReduction& x) { return LnApproximation<Fixed256>(x); }
+// The accurate ln: near 1 as in the fast path, at 304 bits (error below
+// 4.1 units, taken as 8). Elsewhere in one step: ln x = e ln 2 - ln c +
+// r ln(1 + r) / r. Errors, in units of 2^-304: ln 2 within one unit, so
+// e ln 2 within |e|; -ln c within one; r exact; the product with the
+// series within 1.02: in all below |e| + 3.1, taken as |e| + 16, on a value
+// |ln x| >= 2^-9.1 (c is not 1 or e is not 0).
+[[gnu::noinline]] WideApproximation LnAccurate(const LnReduction& x) {
+    if (NearOne(x)) {
+        const ScaledValue<Fixed320> nearOne = LnNearOne<Fixed320>(x);
+        return {nearOne.value, nearOne.extraExponent, 8};
+    }
+    const LnR r = ReducedR(x);
+    const Fixed320 rFixed = Fixed320::FromScaled(r.magnitude, r.exponent, r.negative);
+    const auto entry = static_cast<std::size_t>(x.entry - tables::kLnTable);
+    const Fixed320 sum = Fixed320::FromConstant(tables::kLn2, tables::kLn2NextLimb).TimesInteger(x.e) +
+                         Fixed320::FromConstant(x.entry->minusLnC, tables::kLnTableNextLimb[entry]) + rFixed * Log1pOverR(rFixed);
+    return {sum, 0, static_cast<std::uint64_t>(x.e < 0 ? -x.e : x.e) + 16};
+}
 
-template <class Reduction, class Fast, class Accurate>
-Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate) {
-    if (auto rounded = RoundIfCertain(fast(reduction))) return *rounded;
-    const Approximation a = accurate(reduction);
-    if (auto rounded = RoundIfCertain(a)) return *rounded;
-    return Pack(a.negative, a.exponent, a.significand);
+using WideLimbs = Fixed320::Limbs;
+constexpr int kWideBits = 64 * static_cast<int>(std::tuple_size_v<WideLimbs>);
+
+int TopBit(const WideLimbs& m) {
+    for (int k = kWideBits / 64 - 1; k >= 0; --k)
+        if (m[static_cast<std::size_t>(k)] != 0) return 64 * k + 63 - std::countl_zero(m[static_cast<std::size_t>(k)]);
+    return -1;
+}
+
+// Whether m lies more than error units from half 2^half + a multiple of
+// 2^(half + 1): |m mod 2^(half + 1) - 2^half| > error, for 0 <= half < kWideBits.
+bool FartherFromMidpointThan(const WideLimbs& m, int half, std::uint64_t error) {
+    WideLimbs below = m;  // m mod 2^half
+    for (int k = 0; k < kWideBits / 64; ++k) {
+        auto& limb = below[static_cast<std::size_t>(k)];
+        if (64 * k >= half) limb = 0;
+        else if (64 * k + 64 > half) limb &= (std::uint64_t{1} << (half - 64 * k)) - 1;
+    }
+    const bool halfBitSet = ((m[static_cast<std::size_t>(half / 64)] >> (half % 64)) & 1) != 0;
+    WideLimbs distance = below;
+    if (!halfBitSet) {
+        // 2^half - below, below < 2^half.
+        distance = {};
+        distance[static_cast<std::size_t>(half / 64)] = std::uint64_t{1} << (half % 64);
+        U128 borrow = 0;
+        for (std::size_t k = 0; k < distance.size(); ++k) {
+            const U128 part = static_cast<U128>(distance[k]) - below[k] - borrow;
+            distance[k] = static_cast<std::uint64_t>(part);
+            borrow = (part >> 64) != 0 ? 1 : 0;
+        }
+    }
+    for (std::size_t k = 1; k < distance.size(); ++k)
+        if (distance[k] != 0) return true;
+    return distance[0] > error;
+}
+
+// The 128 bits of m from its top bit down, the last one standing for
+// everything below (sticky), for Pack; top >= 127.
+U128 TopBitsSticky(const WideLimbs& m, int top) {
+    const int lowest = top - 127;
+    U128 bits = 0;
+    bool rest = false;
+    for (int k = 0; k < kWideBits / 64; ++k) {
+        const std::uint64_t limb = m[static_cast<std::size_t>(k)];
+        const int at = 64 * k - lowest;  // where the limb's bit 0 lands
+        if (at >= 0 && at < 128) {
+            bits |= static_cast<U128>(limb) << at;
+        } else if (at < 0 && at > -64) {
+            bits |= static_cast<U128>(limb >> -at);
+            rest = rest || (limb << (64 + at)) != 0;
+        } else if (at <= -64) {
+            rest = rest || limb != 0;
+        }
+    }
+    return bits | static_cast<U128>(rest);
+}
+
+// The extended value nearest the approximation, and whether its error
+// leaves that in doubt.
+struct WideRounding {
+    Extended nearest;
+    bool certain;
+};
+
+WideRounding RoundWide(const WideApproximation& a) {
+    const WideLimbs m = a.value.Magnitude();
+    const int top = TopBit(m);  // >= 290 (see the bounds above)
+    const int topExponent = top - Fixed320::kFraction + a.extraExponent;
+    const bool negative = a.value.Negative();
+    // The bit worth half the result's last place: 64 below the top for a
+    // normal result, at 2^-16446 for a subnormal one.
+    const int half = topExponent - 63 + kExponentOffset >= 1 ? top - 64 : Fixed320::kFraction - a.extraExponent - kExponentOffset;
+    if (half > top + 1) return {SignedZero(negative), true};  // below a quarter of the smallest subnormal value
+    const Extended nearest = Pack(negative, topExponent - 127, TopBitsSticky(m, top));
+    return {nearest, half >= 0 && FartherFromMidpointThan(m, half, a.error)};
+}
+
+std::atomic<std::uint64_t> lnAccurateCount{0}, expAccurateCount{0}, undecidedCount{0};
+
+[[gnu::noinline]] Extended DecideAccurately(const WideApproximation& a) {
+    const WideRounding rounding = RoundWide(a);
+    if (!rounding.certain) {
+        undecidedCount.fetch_add(1, std::memory_order_relaxed);
+        assert(!"an argument within the accurate path's error of a midpoint");
+    }
+    return rounding.nearest;
+}
+
+// kPaths says which paths run: both in turn, or the accurate one alone (for
+// the tests).
+enum class Paths { kFastThenAccurate, kAccurateOnly };
+
+template <Paths kPaths, class Reduction, class Fast, class Accurate>
+Extended Decide(const Reduction& reduction, Fast fast, Accurate accurate, std::atomic<std::uint64_t>& accurateCount) {
+    if constexpr (kPaths == Paths::kFastThenAccurate)
+        if (auto rounded = RoundIfCertain(fast(reduction))) return *rounded;
+    accurateCount.fetch_add(1, std::memory_order_relaxed);
+    return DecideAccurately(accurate(reduction));
 }
 
 // Whether x is positive, finite and not a zero, in one test of its sign and
 // exponent (a positive subnormal value does not pass).
 bool PositiveNormal(Extended x) { return static_cast<unsigned>(x.SignAndExponent()) - 1u < 0x7FFEu; }
 
-}  // namespace
-
-Extended ExtendedLn(Extended x) {
+template <Paths kPaths>
+Extended Ln(Extended x) {
     if (!PositiveNormal(x)) {
         if (x.IsNaN()) return Quieted(x);
         if (x.IsZero()) return -Extended::Infinity();
@@ -314,10 +470,11 @@ Extended ExtendedLn(Extended x) {
     }
     if (((x.Significand() ^ 0x8000000000000000u) | (x.SignAndExponent() ^ 0x3FFFu)) == 0) return Extended();  // ln 1
     const LnReduction reduction = ReduceLn(Unpack(x));
-    return Decide(reduction, LnFast, LnAccurate);
+    return Decide<kPaths>(reduction, LnFast, LnAccurate, lnAccurateCount);
 }
 
-Extended ExtendedExp(Extended x) {
+template <Paths kPaths>
+Extended Exp(Extended x) {
     if (!PositiveNormal(Abs(x))) {
         if (x.IsNaN()) return Quieted(x);
         if (x.IsInfinite()) return x.SignBit() ? Extended() : x;
@@ -333,7 +490,26 @@ Extended ExtendedExp(Extended x) {
         if (x > 11357) return Extended::Infinity();
         if (x < -11450) return Extended();
     }
-    return Decide(u, ExpFast, ExpAccurate);
+    return Decide<kPaths>(u, ExpFast, ExpAccurate, expAccurateCount);
+}
+
+AccurateApproximation Exposed(const WideApproximation& a) {
+    return {a.value.Negative(), a.extraExponent - Fixed320::kFraction, a.value.Magnitude(), a.error};
+}
+
+}  // namespace
+
+Extended ExtendedLn(Extended x) { return Ln<Paths::kFastThenAccurate>(x); }
+Extended ExtendedExp(Extended x) { return Exp<Paths::kFastThenAccurate>(x); }
+Extended ExtendedLnAccurately(Extended x) { return Ln<Paths::kAccurateOnly>(x); }
+Extended ExtendedExpAccurately(Extended x) { return Exp<Paths::kAccurateOnly>(x); }
+
+AccurateApproximation LnAccurateApproximation(Extended x) { return Exposed(LnAccurate(ReduceLn(Unpack(x)))); }
+AccurateApproximation ExpAccurateApproximation(Extended x) { return Exposed(ExpAccurate(Unpack(x))); }
+
+ElementaryPathCounts ElementaryPathCountsSoFar() {
+    return {lnAccurateCount.load(std::memory_order_relaxed), expAccurateCount.load(std::memory_order_relaxed),
+            undecidedCount.load(std::memory_order_relaxed)};
 }
 
 }  // namespace rtl

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
 #include "Extended.h"
 
 // The natural logarithm and the exponential function in extended
@@ -18,5 +21,33 @@ namespace rtl {
 
 Extended ExtendedLn(Extended x);
 Extended ExtendedExp(Extended x);
+
+// How many arguments so far needed the accurate path of each function, and
+// how many of those it could not decide either: none, by the argument in
+// ElementaryFunctions.cpp (a debug build stops there). For the accuracy
+// tests.
+struct ElementaryPathCounts {
+    std::uint64_t lnAccurate = 0, expAccurate = 0, undecided = 0;
+};
+ElementaryPathCounts ElementaryPathCountsSoFar();
+
+// The same functions with their accurate paths alone, which the fast paths
+// leave to only a few arguments in 2^24: for the accuracy tests.
+Extended ExtendedLnAccurately(Extended x);
+Extended ExtendedExpAccurately(Extended x);
+
+// The accurate paths' approximation before it is rounded, for the tests
+// that measure its error: (-1)^negative magnitude 2^lastBitExponent, the
+// magnitude least significant limb first, within error 2^lastBitExponent
+// of the exact value. For ln, x is positive, finite, normal and not 1; for
+// exp, 2^-70 <= |x| <= 11450.
+struct AccurateApproximation {
+    bool negative;
+    int lastBitExponent;
+    std::array<std::uint64_t, 5> magnitude;
+    std::uint64_t error;
+};
+AccurateApproximation LnAccurateApproximation(Extended x);
+AccurateApproximation ExpAccurateApproximation(Extended x);
 
 }  // namespace rtl

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "ElementaryTables.h"
@@ -6,7 +7,7 @@
 
 // Signed fixed-point numbers for the elementary functions, in two widths
 // with one interface: Fixed128 (112 fraction bits, for the fast path) and
-// Fixed256 (240 fraction bits, for the accurate path). Both hold values of
+// Fixed320 (304 fraction bits, for the accurate path). Both hold values of
 // magnitude below 2^15. Sums are exact; a product or quotient is truncated
 // toward zero, an error below one unit of the last place. Private to
 // platform/rtl.
@@ -124,27 +125,35 @@ private:
     I128 FRaw = 0;
 };
 
-class Fixed256 {
+// kLimbs 64-bit limbs with 16 integer bits (the sign among them), for the
+// accurate paths: FixedWide<5> has 304 fraction bits.
+template <int kLimbs>
+class FixedWide {
 public:
-    static constexpr int kFraction = 240;
+    static constexpr int kFraction = 64 * kLimbs - 16;
+    using Limbs = std::array<std::uint64_t, kLimbs>;  // least significant first
 
-    constexpr Fixed256() = default;
-    static constexpr Fixed256 FromConstant(const elementary_tables::Constant& c) {
-        Fixed256 x;
-        for (int k = 0; k < 4; ++k) x.FLimbs[k] = c.limbs[3 - k];
+    constexpr FixedWide() = default;
+    // A table constant to 2^-240 and the limb below it: the same value
+    // truncated at 2^-304.
+    static constexpr FixedWide FromConstant(const elementary_tables::Constant& c, std::uint64_t nextLimb) {
+        static_assert(kLimbs == 5);
+        FixedWide x;
+        for (int k = 0; k < 4; ++k) x.FLimbs[kLimbs - 1 - k] = c.limbs[k];
+        x.FLimbs[0] = nextLimb;
         return x;
     }
-    static Fixed256 FromInteger(std::int64_t n) {
-        Fixed256 x;
+    static FixedWide FromInteger(std::int64_t n) {
+        FixedWide x;
         const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
-        x.FLimbs[3] = magnitude << 48;
-        x.FLimbs[2] = 0;
+        x.FLimbs[kLimbs - 1] = magnitude << 48;
         return n < 0 ? -x : x;
     }
-    static Fixed256 FromScaled(U128 magnitude, int exponent, bool negative) {
-        Fixed256 x;
+    // magnitude 2^exponent, truncated below the last fraction bit.
+    static FixedWide FromScaled(U128 magnitude, int exponent, bool negative) {
+        FixedWide x;
         const int shift = exponent + kFraction;  // where magnitude's last bit lands
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kLimbs; ++k) {
             // Limb k holds bits 64k .. 64k + 63.
             const int at = shift - 64 * k;
             if (at >= 0 && at < 64) x.FLimbs[k] |= static_cast<std::uint64_t>(magnitude << at);
@@ -152,26 +161,26 @@ public:
         }
         return negative ? -x : x;
     }
-    static Fixed256 ConstantTimes(const elementary_tables::Constant& c, std::int64_t k) { return FromConstant(c).TimesInteger(k); }
-    static Fixed256 Reciprocal(std::uint64_t n) { return FromInteger(1).DividedBy(n); }
-    Fixed256 DividedBy(std::uint64_t n) const {
+    static FixedWide Reciprocal(std::uint64_t n) { return FromInteger(1).DividedBy(n); }
+    FixedWide DividedBy(std::uint64_t n) const {
         const bool negative = Negative();
-        Fixed256 x = negative ? -*this : *this;
+        FixedWide x = negative ? -*this : *this;
         U128 remainder = 0;
-        for (int k = 3; k >= 0; --k) {
+        for (int k = kLimbs - 1; k >= 0; --k) {
             const U128 current = (remainder << 64) | x.FLimbs[k];
             x.FLimbs[k] = static_cast<std::uint64_t>(current / n);
             remainder = current % n;
         }
         return negative ? -x : x;
     }
-    Fixed256 TimesInteger(std::int64_t n) const {
+    // Exact, as long as the product stays below 2^15.
+    FixedWide TimesInteger(std::int64_t n) const {
         const bool negative = Negative() != (n < 0);
-        const Fixed256 x = Negative() ? -*this : *this;
+        const FixedWide x = Negative() ? -*this : *this;
         const auto factor = static_cast<std::uint64_t>(n < 0 ? -n : n);
-        Fixed256 result;
+        FixedWide result;
         U128 carry = 0;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kLimbs; ++k) {
             const U128 part = static_cast<U128>(x.FLimbs[k]) * factor + carry;
             result.FLimbs[k] = static_cast<std::uint64_t>(part);
             carry = part >> 64;
@@ -179,66 +188,54 @@ public:
         return negative ? -result : result;
     }
 
-    friend Fixed256 operator+(const Fixed256& a, const Fixed256& b) {
-        Fixed256 sum;
+    friend FixedWide operator+(const FixedWide& a, const FixedWide& b) {
+        FixedWide sum;
         U128 carry = 0;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kLimbs; ++k) {
             const U128 part = static_cast<U128>(a.FLimbs[k]) + b.FLimbs[k] + carry;
             sum.FLimbs[k] = static_cast<std::uint64_t>(part);
             carry = part >> 64;
         }
         return sum;
     }
-    Fixed256 operator-() const {
-        Fixed256 negated;
+    FixedWide operator-() const {
+        FixedWide negated;
         U128 carry = 1;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kLimbs; ++k) {
             const U128 part = static_cast<U128>(~FLimbs[k]) + carry;
             negated.FLimbs[k] = static_cast<std::uint64_t>(part);
             carry = part >> 64;
         }
         return negated;
     }
-    friend Fixed256 operator-(const Fixed256& a, const Fixed256& b) { return a + -b; }
-    friend Fixed256 operator*(const Fixed256& a, const Fixed256& b) {
+    friend FixedWide operator-(const FixedWide& a, const FixedWide& b) { return a + -b; }
+    friend FixedWide operator*(const FixedWide& a, const FixedWide& b) {
         const bool negative = a.Negative() != b.Negative();
-        const Fixed256 x = a.Negative() ? -a : a, y = b.Negative() ? -b : b;
-        std::uint64_t product[9] = {};
-        for (int i = 0; i < 4; ++i) {
+        const FixedWide x = a.Negative() ? -a : a, y = b.Negative() ? -b : b;
+        std::uint64_t product[2 * kLimbs + 1] = {};
+        for (int i = 0; i < kLimbs; ++i) {
             U128 carry = 0;
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < kLimbs; ++j) {
                 const U128 part = static_cast<U128>(x.FLimbs[i]) * y.FLimbs[j] + product[i + j] + carry;
                 product[i + j] = static_cast<std::uint64_t>(part);
                 carry = part >> 64;
             }
-            product[i + 4] = static_cast<std::uint64_t>(carry);
+            product[i + kLimbs] = static_cast<std::uint64_t>(carry);
         }
-        // Bits 240 .. 495: three limbs and 48 bits up.
-        Fixed256 result;
-        for (int k = 0; k < 4; ++k) result.FLimbs[k] = (product[k + 3] >> 48) | (product[k + 4] << 16);
+        // Bits kFraction .. kFraction + 64 kLimbs - 1: kLimbs - 1 limbs and 48 bits up.
+        FixedWide result;
+        for (int k = 0; k < kLimbs; ++k) result.FLimbs[k] = (product[k + kLimbs - 1] >> 48) | (product[k + kLimbs] << 16);
         return negative ? -result : result;
     }
 
-    bool Negative() const { return (FLimbs[3] >> 63) != 0; }
-    void Normalised(U128& significand, int& exponent) const {
-        const Fixed256 x = Negative() ? -*this : *this;
-        int top = 3;
-        while (top > 0 && x.FLimbs[top] == 0) --top;
-        // Gather the 128 bits from the highest set bit down, truncated.
-        const int lead = std::countl_zero(x.FLimbs[top]);
-        const int highBit = 64 * top + 63 - lead;  // position of the top bit
-        U128 bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int at = 64 * k - (highBit - 127);  // where limb k's bit 0 lands
-            if (at >= 0 && at < 128) bits |= static_cast<U128>(x.FLimbs[k]) << at;
-            else if (at < 0 && at > -64) bits |= static_cast<U128>(x.FLimbs[k] >> -at);
-        }
-        significand = bits;
-        exponent = highBit - 127 - kFraction;
-    }
+    bool Negative() const { return (FLimbs[kLimbs - 1] >> 63) != 0; }
+    // |value| 2^kFraction, least significant limb first.
+    Limbs Magnitude() const { return Negative() ? (-*this).FLimbs : FLimbs; }
 
 private:
-    std::uint64_t FLimbs[4] = {};  // least significant first
+    Limbs FLimbs = {};
 };
+
+using Fixed320 = FixedWide<5>;
 
 }  // namespace rtl::fixed_point

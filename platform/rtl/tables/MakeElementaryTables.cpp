@@ -1,7 +1,8 @@
 // Writes ElementaryTables.h: the constants of the correctly rounded ln and
 // exp, computed by MPFR at 400 bits and truncated to 256-bit two's
-// complement fixed point with 240 fraction bits. Run by hand when the
-// reduction changes:
+// complement fixed point with 240 fraction bits, and for the accurate paths
+// the next 64 bits of the constants they use (the same values truncated at
+// 304 fraction bits). Run by hand when the reduction changes:
 //   g++ -std=c++20 MakeElementaryTables.cpp -lmpfr -lgmp -o make-tables && ./make-tables > ../ElementaryTables.h
 // The tests compute every entry again with MPFR and compare.
 #include <mpfr.h>
@@ -42,13 +43,48 @@ void PrintFixed(mpfr_srcptr value, const char* end) {
     mpfr_clear(scaled);
 }
 
-// A row of a table for ln: the reciprocal c = reciprocal / 2^bits and
-// -ln c; x is scratch.
-void PrintLnEntry(mpfr_ptr x, std::uint32_t reciprocal, int bits) {
+// Bits 2^-241 .. 2^-304 of value truncated toward minus infinity at 304
+// fraction bits: the limb below the four of PrintFixed, which are the top
+// four of the same truncation.
+void PrintNextLimb(mpfr_srcptr value, const char* end) {
+    mpfr_t scaled;
+    mpfr_init2(scaled, 400);
+    mpfr_mul_2si(scaled, value, kFraction + 64, MPFR_RNDN);
+    mpfr_floor(scaled, scaled);
+    mpz_t integer;
+    mpz_init(integer);
+    mpfr_get_z(integer, scaled, MPFR_RNDN);
+    std::uint64_t limb = mpz_fdiv_ui(integer, 1UL << 32);
+    mpz_fdiv_q_2exp(integer, integer, 32);
+    limb |= static_cast<std::uint64_t>(mpz_fdiv_ui(integer, 1UL << 32)) << 32;
+    std::printf("0x%016llxu%s", static_cast<unsigned long long>(limb), end);
+    mpz_clear(integer);
+    mpfr_clear(scaled);
+}
+
+// -ln(reciprocal / 2^bits) into x.
+void MinusLnC(mpfr_ptr x, std::uint32_t reciprocal, int bits) {
     mpfr_set_ui(x, reciprocal, MPFR_RNDN);
     mpfr_div_2ui(x, x, static_cast<unsigned long>(bits), MPFR_RNDN);
     mpfr_log(x, x, MPFR_RNDN);
     mpfr_neg(x, x, MPFR_RNDN);
+}
+
+// 2^(j / 2^bits) into x.
+void PowerOfTwo(mpfr_ptr x, int j, int bits) {
+    mpfr_set_si(x, j, MPFR_RNDN);
+    mpfr_div_2ui(x, x, static_cast<unsigned long>(bits), MPFR_RNDN);
+    mpfr_ui_pow(x, 2, x, MPFR_RNDN);
+}
+
+// c = reciprocal / 2^16 for i = round(256 m): 2^16 256 / i rounded to an
+// integer, so that c has 17 bits and m c is exact.
+std::uint32_t LnReciprocal(int i) { return static_cast<std::uint32_t>((2u * 65536u * 256u / static_cast<unsigned>(i) + 1u) / 2u); }
+
+// A row of a table for ln: the reciprocal c = reciprocal / 2^bits and
+// -ln c; x is scratch.
+void PrintLnEntry(mpfr_ptr x, std::uint32_t reciprocal, int bits) {
+    MinusLnC(x, reciprocal, bits);
     std::printf("    {%uu, {", reciprocal);
     PrintFixed(x, "},");
 }
@@ -56,9 +92,7 @@ void PrintLnEntry(mpfr_ptr x, std::uint32_t reciprocal, int bits) {
 // 2^(j / 2^bits) for j = 0 .. 255, one table row each; x is scratch.
 void PrintPowersOfTwo(mpfr_ptr x, int bits) {
     for (int j = 0; j < 256; ++j) {
-        mpfr_set_si(x, j, MPFR_RNDN);
-        mpfr_div_2ui(x, x, static_cast<unsigned long>(bits), MPFR_RNDN);
-        mpfr_ui_pow(x, 2, x, MPFR_RNDN);
+        PowerOfTwo(x, j, bits);
         std::printf("    {");
         PrintFixed(x, ",");
     }
@@ -92,11 +126,7 @@ int main() {
     mpfr_div_2ui(x, x, 8, MPFR_RNDN);
     PrintFixed(x, ";");
     std::printf("\n// For m in [0.75, 1.5) and i = round(256 m), 192 <= i <= 384.\nconstexpr LnEntry kLnTable[193] = {\n");
-    for (int i = 192; i <= 384; ++i) {
-        // 2^16 256 / i rounded to an integer: c has 17 bits, so m c is exact.
-        const auto reciprocal = static_cast<std::uint32_t>((2u * 65536u * 256u / static_cast<unsigned>(i) + 1u) / 2u);
-        PrintLnEntry(x, reciprocal, 16);
-    }
+    for (int i = 192; i <= 384; ++i) PrintLnEntry(x, LnReciprocal(i), 16);
     std::printf(
         "};\n\n// For the ln fast path's second step: r in (-2^-8.5, 2^-8.5) and i = round(2^15 r),\n"
         "// -96 <= i <= 96.\nconstexpr LnFineEntry kLnFineTable[193] = {\n");
@@ -110,6 +140,28 @@ int main() {
     PrintPowersOfTwo(x, 8);
     std::printf("};\n\n// 2^(j / 65536), j = 0 .. 255, for the exp fast path's second step.\nconstexpr Constant kExp2FineTable[256] = {\n");
     PrintPowersOfTwo(x, 16);
+    std::printf(
+        "};\n\n// The next limb, bits 2^-241 .. 2^-304, of the constants the accurate paths\n"
+        "// use: each truncated toward minus infinity at 304 fraction bits has the\n"
+        "// four limbs above and this one below them.\n"
+        "constexpr std::uint64_t kLn2NextLimb = ");
+    mpfr_const_log2(x, MPFR_RNDN);
+    PrintNextLimb(x, ";\n");
+    std::printf("constexpr std::uint64_t kLn2By256NextLimb = ");
+    mpfr_div_2ui(x, x, 8, MPFR_RNDN);
+    PrintNextLimb(x, ";\n");
+    std::printf("constexpr std::uint64_t kLnTableNextLimb[193] = {\n");
+    for (int i = 192; i <= 384; ++i) {
+        MinusLnC(x, LnReciprocal(i), 16);
+        std::printf("    ");
+        PrintNextLimb(x, ",\n");
+    }
+    std::printf("};\nconstexpr std::uint64_t kExp2TableNextLimb[256] = {\n");
+    for (int j = 0; j < 256; ++j) {
+        PowerOfTwo(x, j, 8);
+        std::printf("    ");
+        PrintNextLimb(x, ",\n");
+    }
     std::printf("};\n\n}  // namespace rtl::elementary_tables\n");
     mpfr_clear(x);
     return 0;
