@@ -28,8 +28,11 @@ echo "package-test: $package"
 
 contents=$(mktemp -d)
 program_pid=
+installed=
 cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  # A check that failed after the install leaves no package behind.
+  [ -z "$installed" ] || as_root apt-get remove -y -q growth </dev/null >/dev/null || true
   stop_virtual_desktop
   rm -rf "$contents"
 }
@@ -163,6 +166,7 @@ fi
 
 # Installed, the desktop entry's command starts the program and shows the window.
 export DEBIAN_FRONTEND=noninteractive
+installed=yes
 as_root apt-get install -y -q "$package" </dev/null >/dev/null
 command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [ "$(command -v "$command")" = /usr/bin/growth ] || fail "the entry's command $command is not the installed program"
@@ -172,5 +176,6 @@ runs_a_sweep growth-batch
 man -w growth-batch >/dev/null || fail "man finds no page for growth-batch"
 
 as_root apt-get remove -y -q growth </dev/null >/dev/null
+installed=
 [ ! -e /usr/bin/growth ] && [ ! -e /usr/bin/growth-batch ] || fail "removing the package left its programs"
 echo "package-test: installed, started, ended with 0, removed"
