@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""growth-batch as a user runs it: the README's sweeps, what its files hold,
+"""growth-batch as a user runs it: the sweeps of docs/experiments.md, what its files hold,
 one clear line and exit code 2 for every bad input with nothing written, the
 same bytes for any --jobs, from its own experiment file and from merged
 shards, a clean stop on SIGINT and a full disk, both resumed to the same
