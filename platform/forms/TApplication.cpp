@@ -56,7 +56,58 @@ void RestartTimersOf(const TComponent& owner) {
 
 }  // namespace
 
-void TApplication::RestartTimers() const { RestartTimersOf(*this); }
+TApplication::TApplication(const char* programName, const std::string& desktopId)
+    : TComponent(nullptr), FTitle(rtl::TitleFromExecutablePath(rtl::ExecutablePath())) {
+    FView = MakeView(programName, desktopId);
+    Application = this;
+    WatchForTheEnd();
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Run() {
+    if (FMainForm == nullptr) return;
+    probe::Allocation("Show");
+    ShowMainForm();
+    probe::Event("Run");
+    if (!FTerminated) RunEventLoop();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    EndEventLoop();
+}
+
+void TApplication::RestartTimers() const noexcept { RestartTimersOf(*this); }
+
+// A box counts as an open report from before it shows until it is gone,
+// also when showing it fails; then every timer starts a new interval: a
+// cause that persists is reported at every tick, and the next tick comes a
+// full interval after the user closed this box, time enough to act on the
+// window before another report can open.
+class TApplication::OpenReport {
+public:
+    explicit OpenReport(TApplication& application) : FApplication(application) { ++FApplication.FReportsOpen; }
+    ~OpenReport() {
+        --FApplication.FReportsOpen;
+        FApplication.RestartTimers();
+    }
+    OpenReport(const OpenReport&) = delete;
+    OpenReport& operator=(const OpenReport&) = delete;
+
+private:
+    TApplication& FApplication;
+};
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    const OpenReport open(*this);
+    probe::Allocation("MessageBox");
+    ShowMessageBox(text, caption, flags);
+    return IDOK;
+}
 
 void TApplication::EndSession() {
     FTerminated = true;

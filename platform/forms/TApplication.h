@@ -8,6 +8,12 @@
 class TApplicationView;
 class TForm;
 
+// Frees the port's side of the application (each port defines it, where
+// the view's class is complete).
+struct TApplicationViewDeleter {
+    void operator()(TApplicationView* view) const;
+};
+
 // Message box flags, as far as the program uses them.
 inline constexpr int MB_OK = 0x0000;
 inline constexpr int MB_ICONERROR = 0x0010;
@@ -47,6 +53,7 @@ public:
     void Terminate();
 
     TForm* MainForm() const { return FMainForm; }
+    bool Terminated() const { return FTerminated; }
     // The window system's side, for the layer's own use.
     TApplicationView* View() const { return FView.get(); }
     const std::string& Title() const { return FTitle; }
@@ -57,7 +64,9 @@ public:
     void ShowException(const std::exception& error);
     // A modal box with one OK button; with MB_ICONERROR the stop icon. It is
     // owned by the program's active window, or by none with MB_TASKMODAL or
-    // when none is active, and disables every other window while open.
+    // when none is active, and disables every other window while open. It
+    // counts as an open report until it is gone, and then every timer
+    // starts a new interval, also when showing it fails.
     int MessageBox(const std::string& text, const std::string& caption, int flags);
     // True while an error report is open.
     bool Reporting() const { return FReportsOpen > 0; }
@@ -73,16 +82,27 @@ public:
     void ShowFatalException();
 
 private:
+    class OpenReport;
+
     void AddForm(TForm* form);
     // Every timer among the application's components, directly or through
     // other components, starts a new interval.
-    void RestartTimers() const;
-    // The port's side: the end of the desktop session, and the requests to
-    // end the program, end the event loop.
-    void WatchForTheEnd();
+    void RestartTimers() const noexcept;
 
-    // The port's side: the window system's application, its event loop.
-    std::unique_ptr<TApplicationView> FView;
+    // The port's side. The window system's application, made first;
+    // watching for the end of the desktop session and the requests to end
+    // the program; showing the main form (and what the window system shows
+    // with it); the event loop, until Terminated (on the page: the browser's
+    // own, from then on) and its end; one modal box, shown until the user
+    // closes it.
+    std::unique_ptr<TApplicationView, TApplicationViewDeleter> MakeView(const char* programName, const std::string& desktopId);
+    void WatchForTheEnd();
+    void ShowMainForm();
+    void RunEventLoop();
+    void EndEventLoop();
+    void ShowMessageBox(const std::string& text, const std::string& caption, int flags);
+
+    std::unique_ptr<TApplicationView, TApplicationViewDeleter> FView;
     TForm* FMainForm = nullptr;
     std::string FTitle;
     bool FTerminated = false;

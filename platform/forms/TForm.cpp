@@ -5,6 +5,23 @@
 
 void TForm::AfterConstruction() { DispatchEvent(OnCreate, this); }
 
+// Each property is stored, then shown.
+void TForm::SetCaption(const std::string& caption) {
+    FCaption = caption;
+    ShowCaption();
+}
+
+void TForm::SetFont(const TFont& font) {
+    FFont = font;
+    ShowFont();
+    ApplyColors();
+}
+
+void TForm::SetColor(TColor color) {
+    FColor = color;
+    ApplyColors();
+}
+
 void TForm::BeforeDestruction() {
     Hide();
     probe::Event("OnDestroy " + Name());

@@ -69,6 +69,11 @@ protected:
     void UpdateWidgetGeometry() override;
 
 private:
+    // The port's side: the caption and the font shown (the font's colour
+    // with ApplyColors).
+    void ShowCaption();
+    void ShowFont();
+
     TFormWindow* FWindow;
     std::string FCaption;
     TFont FFont;

@@ -48,6 +48,9 @@ void TLabel::AdjustBounds() {
     if (!FAutoSize || Loading()) return;
     int width = 0, height = 0;
     MeasureCaption(width, height);
+    // One row more than the font's height: some fonts draw the underscore
+    // below their descent.
+    height += 1;
     const int left = FAlignment == TAlignment::taRightJustify ? Left() + Width() - width : Left();
     SetBounds(left, Top(), width, height);
 }

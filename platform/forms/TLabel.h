@@ -32,7 +32,7 @@ private:
     void NameFocusControl();
     // The port's side: the view, made by the constructor; the caption, the
     // alignment and the labelled control shown; the size the caption needs
-    // in the form's font.
+    // in the form's font: its text's width and the font's height.
     void CreateView();
     void ShowCaption();
     void ShowAlignment();

@@ -1,15 +1,41 @@
 #include "TTimer.h"
 
+#include <map>
+
 #include "Exceptions.h"
 #include "TApplication.h"
 #include "TTimerView.h"
 #include "TestProbe.h"
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), FTimer(std::make_unique<TTimerView>(*this)) {
-    if (owner == nullptr || !owner->Loading()) UpdateTimer();
+namespace {
+
+// The timers that exist, by their numbers.
+std::map<std::uintptr_t, TTimer*>& LiveTimers() {
+    static std::map<std::uintptr_t, TTimer*> timers;
+    return timers;
 }
 
-TTimer::~TTimer() = default;
+std::uintptr_t nextId = 1;
+
+}  // namespace
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), FId(nextId++), FTimer(std::make_unique<TTimerView>(*this)) {
+    LiveTimers()[FId] = this;
+    try {
+        if (owner == nullptr || !owner->Loading()) UpdateTimer();
+    } catch (...) {
+        // A refused timer: this one is not made after all.
+        LiveTimers().erase(FId);
+        throw;
+    }
+}
+
+TTimer::~TTimer() { LiveTimers().erase(FId); }
+
+void TTimer::TickArrived(std::uintptr_t id) {
+    const auto found = LiveTimers().find(id);
+    if (found != LiveTimers().end() && found->second->Armed()) found->second->Tick();
+}
 
 void TTimer::SetInterval(int interval) {
     if (interval == FInterval) return;

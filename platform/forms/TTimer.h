@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "TComponent.h"
@@ -34,18 +35,27 @@ public:
     // An armed timer starts a new interval from now.
     void RestartInterval();
 
+    // The number the window system knows this timer by: never 0, never
+    // used twice in a run.
+    std::uintptr_t Id() const { return FId; }
+    // The window system's tick for the timer with this number. A tick
+    // already taken from the system's queue can arrive after its timer was
+    // stopped or freed: it runs nothing.
+    static void TickArrived(std::uintptr_t id);
+
     // Arms the timer once the design is loaded.
     void Loaded() override;
 
 private:
     friend class TTimerView;
     void UpdateTimer();
-    // Called by the view at every tick.
+    // Called at every tick of an armed timer.
     void Tick();
 
     // The port's side: the window system's timer, ticking every Interval
     // milliseconds from Start until Stop; Start is false when the system
     // refuses it.
+    std::uintptr_t FId;
     std::unique_ptr<TTimerView> FTimer;
     int FInterval = 1000;
     bool FEnabled = true;

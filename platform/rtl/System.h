@@ -1,7 +1,8 @@
 #pragma once
 // What the run-time library asks of the operating system, one function per
-// question; posix/System.cpp and win32/System.cpp answer them. Private to
-// platform/rtl.
+// question; posix/System.cpp, web/System.cpp and win32/System.cpp answer
+// them, with what POSIX and the browser answer alike in
+// posix/PathsAndSettings.cpp. Private to platform/rtl.
 #include <optional>
 #include <string>
 #include <string_view>

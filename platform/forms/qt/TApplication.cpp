@@ -15,10 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ApplicationTitle.h"
 #include "QtConvert.h"
 #include "TForm.h"
-#include "TestProbe.h"
 
 namespace {
 
@@ -98,14 +96,29 @@ void LoadDesignFonts() {
 // The Qt application, where this object made it (tests may make their own).
 class TApplicationView {
 public:
+    TApplicationView() = default;
+    TApplicationView(const TApplicationView&) = delete;
+    TApplicationView& operator=(const TApplicationView&) = delete;
+    ~TApplicationView() {
+        // Qt 6.4's Wayland client now and then deadlocks while it closes its
+        // connection (its event thread waits for a read that the main thread
+        // prepared and never finishes), and the process never ends. Nothing is
+        // left to do with the window system here, so on Wayland the Qt
+        // application is left to the end of the process.
+        if (application != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            static_cast<void>(application.release());
+    }
+
     std::unique_ptr<QApplication> application;
 };
 
-TApplication::TApplication(const char* programName, const std::string& desktopId) : TComponent(nullptr) {
-    FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());
+void TApplicationViewDeleter::operator()(TApplicationView* view) const { delete view; }
+
+std::unique_ptr<TApplicationView, TApplicationViewDeleter> TApplication::MakeView(const char* programName,
+                                                                                  const std::string& desktopId) {
     qtArgv[0] = const_cast<char*>(programName);
-    FView = std::make_unique<TApplicationView>();
-    if (QApplication::instance() == nullptr) FView->application = std::make_unique<TQtApplication>(qtArgc, qtArgv);
+    std::unique_ptr<TApplicationView, TApplicationViewDeleter> view(new TApplicationView);
+    if (QApplication::instance() == nullptr) view->application = std::make_unique<TQtApplication>(qtArgc, qtArgv);
     // The application's name on the desktop (X11's WM_CLASS); the display
     // name stays unset, since Qt would add it to every window's caption.
     QApplication::setApplicationName(ToQString(FTitle));
@@ -113,20 +126,7 @@ TApplication::TApplication(const char* programName, const std::string& desktopId
     if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
     LoadDesignFonts();
     QApplication::setQuitOnLastWindowClosed(false);
-    Application = this;
-    WatchForTheEnd();
-}
-
-TApplication::~TApplication() {
-    DestroyComponents();
-    if (Application == this) Application = nullptr;
-    // Qt 6.4's Wayland client now and then deadlocks while it closes its
-    // connection (its event thread waits for a read that the main thread
-    // prepared and never finishes), and the process never ends. Nothing is
-    // left to do with the window system here, so on Wayland the Qt
-    // application is left to the end of the process.
-    if (FView->application != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        static_cast<void>(FView->application.release());
+    return view;
 }
 
 void TApplication::WatchForTheEnd() {
@@ -149,22 +149,13 @@ void TApplication::WatchForTheEnd() {
 }
 
 
-void TApplication::Run() {
-    if (FMainForm == nullptr) return;
-    probe::Allocation("Show");
-    FMainForm->Show();
-    probe::Event("Run");
-    if (!FTerminated) QApplication::exec();
-}
+void TApplication::ShowMainForm() { FMainForm->Show(); }
 
-void TApplication::Terminate() {
-    FTerminated = true;
-    QApplication::exit(0);
-}
+void TApplication::RunEventLoop() { QApplication::exec(); }
 
+void TApplication::EndEventLoop() { QApplication::exit(0); }
 
-
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+void TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int flags) {
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     QWidget* owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive.data();
     // With none of the program's windows active (a compositor that gives no
@@ -178,16 +169,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                             ToQString(text), QMessageBox::Ok, owner);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
-        ++FReportsOpen;
         box.exec();
-        --FReportsOpen;
-    }  // the box's window is gone before the timers restart
+    }  // the box's window is gone before the timers restart (a slow display
+       // can take a while to make the window active again)
     if (previouslyActive != nullptr && (flags & MB_TASKMODAL) == 0) previouslyActive->activateWindow();
-    // A cause that persists is reported at every tick: the next tick comes
-    // a full interval after the user closed this box (and the window is
-    // active again, which can take a while on a slow display), time enough
-    // to act on the window before another report can open.
-    RestartTimers();
-    return IDOK;
 }
-

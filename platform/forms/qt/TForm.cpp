@@ -96,22 +96,12 @@ TForm::~TForm() = default;
 
 QWidget* TForm::ClientWidget() const { return FWindow->Client(); }
 
-void TForm::SetCaption(const std::string& caption) {
-    FCaption = caption;
-    FWindow->setWindowTitle(ToQString(caption));
-}
+void TForm::ShowCaption() { FWindow->setWindowTitle(ToQString(FCaption)); }
 
-void TForm::SetFont(const TFont& font) {
-    FFont = font;
-    QFont qfont(ToQString(font.Name));
-    if (font.Height < 0) qfont.setPixelSize(-font.Height);
+void TForm::ShowFont() {
+    QFont qfont(ToQString(FFont.Name));
+    if (FFont.Height < 0) qfont.setPixelSize(-FFont.Height);
     FWindow->setFont(qfont);
-    ApplyColors();
-}
-
-void TForm::SetColor(TColor color) {
-    FColor = color;
-    ApplyColors();
 }
 
 void TForm::ApplyColors() {

@@ -118,7 +118,5 @@ void TLabel::ShowAlignment() {
 
 void TLabel::MeasureCaption(int& width, int& height) const {
     width = WholePixelWidth(Widget()->font(), ToQString(FCaption));
-    // One row more than the font's height: some fonts draw the underscore
-    // below their descent.
-    height = QFontMetrics(Widget()->font()).height() + 1;
+    height = QFontMetrics(Widget()->font()).height();
 }

@@ -10,7 +10,7 @@
 #include "TButton.h"
 #include "TEdit.h"
 #include "TNotifyEvent.h"
-#include "TTimerView.h"
+#include "TTimer.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ EMSCRIPTEN_KEEPALIVE void growth_text_changed(TNativeView view, const char* text
 }
 
 EMSCRIPTEN_KEEPALIVE void growth_timer_tick(int handle) {
-    Guarded([handle] { TTimerView::Tick(handle); });
+    Guarded([handle] { TTimer::TickArrived(static_cast<std::uintptr_t>(handle)); });
 }
 
 EMSCRIPTEN_KEEPALIVE void growth_read_settings() {

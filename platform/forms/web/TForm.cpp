@@ -16,20 +16,10 @@ TForm::~TForm() { delete FWindow; }
 
 TNativeView TForm::ClientWidget() const { return Widget(); }
 
-void TForm::SetCaption(const std::string& caption) {
-    FCaption = caption;
-    growth_form_set_caption(Widget(), caption.c_str());
-}
+void TForm::ShowCaption() { growth_form_set_caption(Widget(), FCaption.c_str()); }
 
-void TForm::SetFont(const TFont& font) {
-    FFont = font;
-    ApplyColors();
-}
-
-void TForm::SetColor(TColor color) {
-    FColor = color;
-    ApplyColors();
-}
+// The font goes to the page with the colours.
+void TForm::ShowFont() {}
 
 // A system colour is left to the page's style, which follows the browser's
 // light or dark preference by itself.

@@ -2,13 +2,13 @@
 // The view of a TTimer; private to platform/forms.
 class TTimer;
 
-// The page's interval timer, identified by a number of its own. A browser
+// The page's interval timer, identified by its timer's number. A browser
 // runs an interval's callback only when the page's script is idle, and
 // never twice for ticks that fell due while it was busy.
 class TTimerView {
 public:
-    explicit TTimerView(TTimer& timer);
-    ~TTimerView();
+    explicit TTimerView(TTimer& timer) : FTimer(timer) {}
+    ~TTimerView() { Stop(); }
     TTimerView(const TTimerView&) = delete;
     TTimerView& operator=(const TTimerView&) = delete;
 
@@ -18,11 +18,9 @@ public:
     void Stop();
     bool Active() const { return FActive; }
 
-    // The tick of the timer with this number, from the page.
-    static void Tick(int handle);
-
 private:
+    int Handle() const;
+
     TTimer& FTimer;
-    int FHandle;
     bool FActive = false;
 };

@@ -214,7 +214,7 @@ mergeInto(LibraryManager.library, {
   growth_label_measure: function(text, width, height) {
     const size = GrowthViews.measure(UTF8ToString(text));
     HEAP32[width >> 2] = size[0];
-    HEAP32[height >> 2] = size[1] + 1;  // one row more: some fonts draw the underscore below their descent
+    HEAP32[height >> 2] = size[1];
   },
 
   // The bitmap's pixels live in the program's memory, 0xFFRRGGBB words,

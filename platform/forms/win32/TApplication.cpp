@@ -1,10 +1,8 @@
 #include "TApplication.h"
 
-#include "ApplicationTitle.h"
 #include "TApplicationView.h"
 #include "TButton.h"
 #include "TForm.h"
-#include "TestProbe.h"
 
 namespace win32 {
 
@@ -104,20 +102,15 @@ void TApplicationView::Restored() {
         SetActiveWindow(Application->MainForm()->Widget());
 }
 
-TApplication::TApplication(const char* /*programName*/, const std::string& /*desktopId*/) : TComponent(nullptr) {
-    FTitle = rtl::TitleFromExecutablePath(rtl::ExecutablePath());
+void TApplicationViewDeleter::operator()(TApplicationView* view) const { delete view; }
+
+std::unique_ptr<TApplicationView, TApplicationViewDeleter> TApplication::MakeView(const char* /*programName*/,
+                                                                                  const std::string& /*desktopId*/) {
     // Lengths in the designed pixels are scaled to the screen's density.
     const HDC screen = GetDC(nullptr);
     win32::SetScreenDpi(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
-    FView = std::make_unique<TApplicationView>(FTitle);
-    Application = this;
-    WatchForTheEnd();
-}
-
-TApplication::~TApplication() {
-    DestroyComponents();
-    if (Application == this) Application = nullptr;
+    return std::unique_ptr<TApplicationView, TApplicationViewDeleter>(new TApplicationView(FTitle));
 }
 
 void TApplication::WatchForTheEnd() {
@@ -125,13 +118,13 @@ void TApplication::WatchForTheEnd() {
     // as WM_QUERYENDSESSION and WM_ENDSESSION; the window procedures answer.
 }
 
-void TApplication::Run() {
-    if (FMainForm == nullptr) return;
-    probe::Allocation("Show");
+void TApplication::ShowMainForm() {
     ShowWindow(FView->Window(), SW_SHOWNOACTIVATE);
     FMainForm->Show();
     if (FView->StartsMinimized()) FView->Minimize();
-    probe::Event("Run");
+}
+
+void TApplication::RunEventLoop() {
     MSG message;
     while (!FTerminated && GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The last catch point: whatever escapes a window procedure's own.
@@ -145,25 +138,15 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::Terminate() {
-    FTerminated = true;
-    PostQuitMessage(0);
-}
+void TApplication::EndEventLoop() { PostQuitMessage(0); }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+void TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int flags) {
     const HWND previouslyActive = GetActiveWindow();
     HWND owner = (flags & MB_TASKMODAL) != 0 ? nullptr : previouslyActive;
     // With none of the program's windows active the box still belongs to
     // the program: it is owned by the main form.
     if (owner == nullptr && (flags & MB_TASKMODAL) == 0 && FMainForm != nullptr && IsWindowVisible(FMainForm->Widget()))
         owner = FMainForm->Widget();
-    ++FReportsOpen;
     MessageBoxW(owner, rtl::Widened(text).c_str(), rtl::Widened(caption).c_str(),
                 static_cast<UINT>(MB_OK | (flags & (MB_ICONERROR | MB_TASKMODAL))));
-    --FReportsOpen;
-    // A cause that persists is reported at every tick: the next tick comes
-    // a full interval after the user closed this box, time enough to act on
-    // the window before another report can open.
-    RestartTimers();
-    return IDOK;
 }

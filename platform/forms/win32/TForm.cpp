@@ -160,21 +160,9 @@ TForm::~TForm() {
 
 HWND TForm::ClientWidget() const { return Widget(); }
 
-void TForm::SetCaption(const std::string& caption) {
-    FCaption = caption;
-    win32::SetText(Widget(), caption);
-}
+void TForm::ShowCaption() { win32::SetText(Widget(), FCaption); }
 
-void TForm::SetFont(const TFont& font) {
-    FFont = font;
-    FWindow->SetFont(font);
-    ApplyColors();
-}
-
-void TForm::SetColor(TColor color) {
-    FColor = color;
-    ApplyColors();
-}
+void TForm::ShowFont() { FWindow->SetFont(FFont); }
 
 void TForm::ApplyColors() { FWindow->SetBackground(win32::ToColorRef(FColor)); }
 

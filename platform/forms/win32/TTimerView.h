@@ -2,8 +2,8 @@
 // The view of a TTimer; private to platform/forms.
 class TTimer;
 
-// A system timer on the layer's message window, identified by this view's
-// address. WM_TIMER is posted only when the message queue is otherwise
+// A system timer on the layer's message window, identified by its timer's
+// number. WM_TIMER is posted only when the message queue is otherwise
 // empty, and never twice: ticks that fall due while the loop is busy
 // collapse into one.
 class TTimerView {
@@ -17,11 +17,9 @@ public:
     // starts a new interval); false when the system refuses it.
     bool Start(int interval);
     void Stop();
-    bool Active() const;
-
-    // The tick of the timer with this id, from the message window.
-    static void Tick(unsigned long long id);
+    bool Active() const { return FActive; }
 
 private:
     TTimer& FTimer;
+    bool FActive = false;
 };

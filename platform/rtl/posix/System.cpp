@@ -54,10 +54,6 @@ void* FindExportedFunction(const char* name) { return dlsym(RTLD_DEFAULT, name);
 
 namespace system {
 
-bool IsPathSeparator(char c) { return c == '/'; }
-
-std::string ChangedSettingsLocaleName() { return UserNumericLocaleName(); }
-
 std::string LowerCase(std::string_view text) {
     const locale_t utf8 = Utf8Locale();
     const locale_t previous = utf8 != static_cast<locale_t>(nullptr) ? uselocale(utf8) : static_cast<locale_t>(nullptr);

@@ -77,10 +77,6 @@ void* FindExportedFunction(const char* /*name*/) { return nullptr; }
 
 namespace system {
 
-bool IsPathSeparator(char c) { return c == '/'; }
-
-std::string ChangedSettingsLocaleName() { return UserNumericLocaleName(); }
-
 std::string LowerCase(std::string_view text) {
     // ASCII text here; any other by the engine.
     for (std::size_t i = 0; i < text.size(); ++i) {
