@@ -3,6 +3,7 @@
 
 #include "TApplication.h"
 #include "TNotifyEvent.h"
+#include "TestProbe.h"
 
 void ReportCurrentException(TObject* sender) noexcept {
     try {
@@ -18,9 +19,11 @@ void ReportCurrentException(TObject* sender) noexcept {
     }
 }
 
-void DispatchEvent(const TNotifyEvent& handler, TObject* sender) noexcept {
+void DispatchEvent(const TNotifyEvent& handler, TObject* sender, const char* event) noexcept {
     if (!handler) return;
     try {
+        // A test may have the handler find no memory, as if it had asked for some.
+        probe::Allocation(event);
         handler(sender);
     } catch (...) {
         ReportCurrentException(sender);

@@ -10,4 +10,4 @@ void TButton::SetCaption(const std::string& caption) {
     ShowCaption();
 }
 
-void TButton::Click() { DispatchEvent(OnClick, this); }
+void TButton::Click() { DispatchEvent(OnClick, this, "OnClick"); }

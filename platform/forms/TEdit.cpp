@@ -9,10 +9,10 @@ void TEdit::SetText(const std::string& text) {
     if (text == FText) return;
     FText = text;
     ShowText();
-    if (!Loading()) DispatchEvent(OnChange, this);
+    if (!Loading()) DispatchEvent(OnChange, this, "OnChange");
 }
 
 void TEdit::UserChangedText(std::string text) {
     FText = std::move(text);
-    DispatchEvent(OnChange, this);
+    DispatchEvent(OnChange, this, "OnChange");
 }

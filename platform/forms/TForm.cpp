@@ -3,7 +3,7 @@
 #include "TApplication.h"
 #include "TestProbe.h"
 
-void TForm::AfterConstruction() { DispatchEvent(OnCreate, this); }
+void TForm::AfterConstruction() { DispatchEvent(OnCreate, this, "OnCreate"); }
 
 // Each property is stored, then shown.
 void TForm::SetCaption(const std::string& caption) {
@@ -25,7 +25,7 @@ void TForm::SetColor(TColor color) {
 void TForm::BeforeDestruction() {
     Hide();
     probe::Event("OnDestroy " + Name());
-    DispatchEvent(OnDestroy, this);
+    DispatchEvent(OnDestroy, this, "OnDestroy");
 }
 
 void TForm::SelectFirst() {

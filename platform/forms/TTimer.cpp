@@ -66,7 +66,7 @@ void TTimer::Tick() {
     // While an error report is open, ticks run nothing: reports must not
     // pile up above each other.
     if (Application != nullptr && Application->Reporting()) return;
-    DispatchEvent(FOnTimer, this);
+    DispatchEvent(FOnTimer, this, "OnTimer");
 }
 
 void TTimer::UpdateTimer() {

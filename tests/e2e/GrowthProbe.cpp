@@ -25,10 +25,17 @@ GROWTH_PROBE_EXPORT bool growth_probe_refuse_timers() {
 // Where GROWTH_PROBE_REFUSE_MEMORY names the point, asks operator new for
 // more memory than there is, as the program's allocation there would find
 // none: operator new calls the program's new-handler and the error goes on
-// from here.
+// from here. GROWTH_PROBE_REFUSE_MEMORY_TIMES, when set, refuses only that
+// many times.
 GROWTH_PROBE_EXPORT void growth_probe_allocation(const char* where) {
     const char* refused = std::getenv("GROWTH_PROBE_REFUSE_MEMORY");
     if (refused == nullptr || std::strcmp(refused, where) != 0) return;
+    static long timesLeft = [] {
+        const char* times = std::getenv("GROWTH_PROBE_REFUSE_MEMORY_TIMES");
+        return times != nullptr ? std::atol(times) : -1;
+    }();
+    if (timesLeft == 0) return;
+    if (timesLeft > 0) --timesLeft;
     void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
     ::operator delete(memory);
 }

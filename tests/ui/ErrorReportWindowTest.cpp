@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -12,6 +14,18 @@
 // function through the dynamic symbol table (the test binary exports it).
 static bool refuseTimers = false;
 extern "C" bool growth_probe_refuse_timers() { return refuseTimers; }
+
+// Where refusedAllocationAt names the point, the next refusalsLeft
+// allocations there find no memory (operator new then calls the program's
+// new-handler, as a real shortage would).
+static const char* refusedAllocationAt = nullptr;
+static int refusalsLeft = 0;
+extern "C" void growth_probe_allocation(const char* where) {
+    if (refusedAllocationAt == nullptr || refusalsLeft == 0 || std::strcmp(where, refusedAllocationAt) != 0) return;
+    --refusalsLeft;
+    void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
+    ::operator delete(memory);
+}
 
 namespace {
 
@@ -43,6 +57,24 @@ TEST_F(ShownWindow, ABadAlphaIsReportedAtEveryTickWithoutBoxesPilingUp) {
     EXPECT_EQ(form->lbl_Steps->Caption(), "lbl_Steps");
     EXPECT_EQ(StepCount, 0);
     EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+// A report whose box cannot be shown (no memory left for it) still closes:
+// the count of open reports goes back and the timers start anew, so the
+// next tick reports again instead of the program falling silent.
+TEST_F(ShownWindow, ABoxThatCannotBeShownLeavesNoReportOpenAndTheNextTickReportsAgain) {
+    QTest::keyClick(static_cast<QLineEdit*>(form->Edit_alpha->Widget()), Qt::Key_A);  // "1,9a", paused
+    refusedAllocationAt = "MessageBox";
+    refusalsLeft = 1;
+    BoxWatcher watcher;
+    form->B_start->Click();
+    ASSERT_TRUE(WaitUntil([&] { return watcher.Boxes().size() == 1 && !Application->Reporting(); }, 3000))
+        << "no report after the one that failed";
+    refusedAllocationAt = nullptr;
+    EXPECT_EQ(refusalsLeft, 0) << "the first report's box was refused";
+    EXPECT_EQ(watcher.Boxes()[0].text, "'1,9a' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(watcher.Boxes()[0].boxesOpenAtOnce, 1);
+    form->Edit_alpha->SetText("1,9");  // pauses
 }
 
 TEST_F(ShownWindow, AfterAReportedFaultTheNextGoodStepRunsNormally) {

@@ -446,6 +446,107 @@ class Fatal(unittest.TestCase):
             browser.close()
 
 
+def refusing(*points, times=1):
+    """A script for before the page: the test probe that refuses the memory
+    asked for at each allocation point named, the given number of times
+    each, and counts the refusals by point in window.growthRefusals."""
+    return ("window.growthRefusals = {};"
+            "window.growthProbes = {growth_probe_allocation: where => {"
+            "  if (!%s.includes(where) || (window.growthRefusals[where] || 0) >= %d) return false;"
+            "  window.growthRefusals[where] = (window.growthRefusals[where] || 0) + 1; return true; }};") % (
+                json.dumps(list(points)), times)
+
+
+class FailingHandlers(unittest.TestCase):
+    """Every kind of handler made to fail (the memory it asks for first is
+    refused, once): each failure is reported in a box, and the page goes on,
+    or ends after its tear-down, as the desktop program does."""
+
+    NO_MEMORY = "Zu wenig Arbeitsspeicher."
+
+    def open_browser(self, before_page, language="de-DE", close_at_end=True):
+        self.browser = Browser(language, before_page=before_page)
+        if close_at_end:
+            self.addCleanup(self.browser.close)
+        return self.browser
+
+    def report_text(self):
+        wait_for(self.browser.dialog, what="a report")
+        return self.browser.script("return document.querySelector('dialog[open] .growth-report-text').textContent")
+
+    def close_report(self):
+        """Presses Return on the open box and waits until it is gone (the
+        next box, if any, may open at once)."""
+        box = self.browser.dialog()
+        self.browser.driver.switch_to.active_element.send_keys(Keys.RETURN)
+        wait_for(lambda: self.browser.dialog() != box, what="the box to close")
+
+    def assert_no_crash(self):
+        errors = [entry["message"] for entry in self.browser.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    def steps_go_on(self):
+        wait_for(lambda: self.browser.steps_text().isdigit() and int(self.browser.steps_text()) >= 2, timeout=5,
+                 what="the steps to go on")
+
+    def test_a_failing_click_tick_and_edit_are_each_reported_and_the_page_goes_on(self):
+        for event in ("OnClick", "OnTimer", "OnChange"):
+            with self.subTest(event=event):
+                browser = self.open_browser(refusing(event), close_at_end=False)
+                try:
+                    browser.wait_for_grid()
+                    if event == "OnClick":
+                        browser.button("new setup").click()
+                    elif event == "OnChange":
+                        browser.edit().send_keys("0")  # "1,90", paused
+                    self.assertEqual(self.report_text(), self.NO_MEMORY)
+                    self.assertEqual(browser.script("return window.growthRefusals"), {event: 1})
+                    self.close_report()
+                    if event == "OnChange":
+                        browser.button("re-start").click()
+                    self.steps_go_on()
+                    self.assertIsNone(browser.dialog())
+                    self.assert_no_crash()
+                finally:
+                    browser.close()
+
+    def test_a_failing_creation_is_reported_and_the_window_still_shows(self):
+        browser = self.open_browser(refusing("OnCreate"))
+        self.assertEqual(self.report_text(), self.NO_MEMORY)
+        self.close_report()
+        self.assertEqual(browser.script("return document.querySelectorAll('.growth-form').length"), 1)
+        self.assertIsNone(browser.script("return document.querySelector('.growth-ended')"))
+        self.assert_no_crash()
+
+    def test_a_failing_destruction_during_the_tear_down_is_reported_before_the_page_ends(self):
+        # No memory for the first showing takes the fatal path, whose
+        # tear-down runs OnDestroy.
+        browser = self.open_browser(refusing("Show", "OnDestroy"))
+        wait_for(self.browser.dialog, what="the fatal report")
+        self.assertEqual(browser.script("return document.querySelector('.growth-report-caption').textContent"),
+                         "Anwendungsfehler")
+        self.close_report()
+        self.assertEqual(self.report_text(), self.NO_MEMORY)
+        self.assertEqual(browser.script("return window.growthRefusals"), {"Show": 1, "OnDestroy": 1})
+        # The program waits for this box, in the middle of its tear-down.
+        time.sleep(0.5)
+        self.assertIsNone(browser.script("return document.querySelector('.growth-ended')"))
+        self.close_report()
+        wait_for(lambda: browser.script("return !!document.querySelector('.growth-ended')"), what="the notice")
+        self.assertEqual(browser.script("return document.querySelectorAll('.growth-form').length"), 0)
+        self.assert_no_crash()
+
+    def test_a_box_that_cannot_be_shown_leaves_no_report_open_and_the_next_tick_reports_again(self):
+        # Under a point locale every tick reports the designed text; the
+        # first two boxes find no memory.
+        browser = self.open_browser(refusing("MessageBox", times=2), language="en-US")
+        self.assertEqual(self.report_text(), REPORT_TEXT)
+        self.assertEqual(browser.script("return window.growthRefusals"), {"MessageBox": 2})
+        self.assertEqual(browser.dialog_count(), 1)
+        self.close_report()
+        wait_for(browser.dialog, what="the report of the next tick")
+
+
 class Keyboard(PageTest):
     def test_the_tab_order_is_new_setup_alpha_re_start(self):
         self.assertEqual(self.browser.focused_text(), "new setup")

@@ -395,6 +395,42 @@ TEST_F(WindowsEndToEnd, TheEndOfTheSessionEndsTheProgramInOrderWithExitCodeZero)
     fs::remove(log);
 }
 
+// A report whose box cannot be shown (no memory left for it) still closes:
+// the count of open reports goes back and the timers start anew, so the
+// next tick reports again instead of the program falling silent.
+TEST_F(WindowsEndToEnd, ABoxThatCannotBeShownLeavesNoReportOpenAndTheNextTickReportsAgain) {
+    const fs::path log = fs::temp_directory_path() / ("growth-refused-box-" + std::to_string(GetCurrentProcessId()) + ".log");
+    fs::remove(log);
+    program = std::make_unique<Program>(kProbedProgram, SW_SHOWNORMAL,
+                                        std::vector<std::pair<std::wstring, std::wstring>>{
+                                            {L"GROWTH_PROBE_REFUSE_MEMORY", L"MessageBox"},
+                                            {L"GROWTH_PROBE_REFUSE_MEMORY_TIMES", L"2"},
+                                            {L"GROWTH_PROBE_LOG", log.wstring()}});
+    ASSERT_TRUE(program->Started());
+    form = program->MainWindow();
+    ASSERT_NE(form, nullptr);
+    window = MainWindow(form);
+    ASSERT_TRUE(window.Complete());
+    // Every tick reports a text that is no number: under a point locale the
+    // designed one, under a comma locale one typed here.
+    if (CommaLocale()) {
+        window.Type(L"x");
+        SendMessageW(window.start, BM_CLICK, 0, 0);
+    }
+    const HWND box = program->WaitForBox(5s);
+    ASSERT_NE(box, nullptr) << "no report after the refused ones";
+    EXPECT_EQ(program->TopLevelWindows(L"#32770").size(), 1u);
+    const std::string events = ReadAll(log);
+    std::size_t shown = 0;
+    for (std::size_t at = events.find("Report shown"); at != std::string::npos; at = events.find("Report shown", at + 1)) ++shown;
+    EXPECT_EQ(shown, 3u) << "two reports whose box was refused, then this one:\n" << events;
+    PressOk(box);
+    ASSERT_TRUE(WaitFor([&] { return program->TopLevelWindows(L"#32770").empty(); }, 3s));
+    EXPECT_NE(program->WaitForBox(3s), nullptr) << "the cause persists";
+    program.reset();
+    fs::remove(log);
+}
+
 TEST_F(WindowsEndToEnd, AnErrorBeforeTheLoopTakesTheFatalPath) {
     const struct {
         const char* name;

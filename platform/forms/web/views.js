@@ -52,19 +52,19 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  growth_view_create__deps: ['$GrowthViews', 'growth_clicked', 'growth_text_changed', 'malloc', 'free'],
-  // kind: 0 a form's client, 1 a panel, 2 an image, 3 a button, 4 an edit
-  // box, 5 a label. A panel's client is the view after it.
+  growth_view_create__deps: ['$GrowthViews', '$GrowthConstants', 'growth_clicked', 'growth_text_changed', 'malloc', 'free'],
+  // kind: one of GrowthConstants.viewKind. A panel's client is the view after it.
   growth_view_create: function(kind) {
     let element;
+    const kinds = GrowthConstants.viewKind;
     switch (kind) {
-      case 0:
+      case kinds.FormClient:
         element = document.createElement('div');
         element.className = 'growth-form';
         element.setAttribute('role', 'main');
         document.body.appendChild(element);
         return GrowthViews.add(element);
-      case 1: {
+      case kinds.Panel: {
         element = document.createElement('div');
         element.className = 'growth-panel';
         const client = document.createElement('div');
@@ -75,19 +75,19 @@ mergeInto(LibraryManager.library, {
         GrowthViews.add(client);
         return id;
       }
-      case 2:
+      case kinds.Image:
         element = document.createElement('canvas');
         element.className = 'growth-image';
         element.width = 0;
         element.height = 0;
         element.setAttribute('role', 'img');
         break;
-      case 3:
+      case kinds.Button:
         element = document.createElement('button');
         element.type = 'button';
         element.className = 'growth-button';
         break;
-      case 4:
+      case kinds.Edit:
         element = document.createElement('input');
         element.type = 'text';
         element.className = 'growth-edit';
@@ -101,13 +101,15 @@ mergeInto(LibraryManager.library, {
     }
     GrowthViews.park(element);
     const id = GrowthViews.add(element);
-    if (kind === 3) element.addEventListener('click', () => _growth_clicked(id));
-    if (kind === 4) {
+    if (kind === kinds.Button) element.addEventListener('click', () => _growth_clicked(id));
+    if (kind === kinds.Edit) {
       element.id = 'growth-edit-' + id;
       // Every change the user makes (typing, deleting, cutting, pasting,
       // undoing); never a change the program makes through value.
       element.addEventListener('input', () => {
-        const text = allocateUTF8(element.value);
+        const size = lengthBytesUTF8(element.value) + 1;
+        const text = _malloc(size);
+        stringToUTF8(element.value, text, size);
         _growth_text_changed(id, text);
         _free(text);
       });
@@ -303,7 +305,7 @@ mergeInto(LibraryManager.library, {
   // (through Asyncify) as a desktop program waits for its message box;
   // OK, Return, Escape or the dialog's closing end it, and the focus goes
   // back where it was.
-  growth_message_box__deps: ['$GrowthViews'],
+  growth_message_box__deps: ['$GrowthViews', '$GrowthConstants'],
   growth_message_box: function(text, caption, flags) {
     return Asyncify.handleAsync(async () => {
       const previous = document.activeElement;
@@ -317,7 +319,7 @@ mergeInto(LibraryManager.library, {
       title.textContent = UTF8ToString(caption);
       const body = document.createElement('div');
       body.className = 'growth-report-body';
-      if (flags & 0x10) {
+      if (flags & GrowthConstants.MB_ICONERROR) {
         const icon = document.createElement('div');
         icon.className = 'growth-report-stop';
         icon.setAttribute('aria-hidden', 'true');
@@ -355,6 +357,13 @@ mergeInto(LibraryManager.library, {
   growth_watch_page__deps: ['growth_language_changed'],
   growth_watch_page: function() {
     addEventListener('languagechange', () => _growth_language_changed());
+    // When a report waited while the program started (an error in its
+    // creation), the program goes on from the report's promise and hands
+    // the page to the browser there, by emscripten's 'unwind': the normal
+    // end of a start, not an error.
+    addEventListener('unhandledrejection', event => {
+      if (event.reason === 'unwind') event.preventDefault();
+    });
   },
 
   // The regional settings are read after the frame that shows the first
