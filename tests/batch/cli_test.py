@@ -23,6 +23,9 @@ import time
 import unittest
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import grid_picture  # noqa: E402
+
 COMMAND = sys.argv[1:]
 NATIVE = len(COMMAND) == 1
 del sys.argv[1:]
@@ -187,18 +190,9 @@ class Sweeps(Folder):
         for name in os.listdir(self.path("frames")):
             width, height, pixels = png_pixels(self.path("frames", name))
             self.assertEqual((width, height), (404, 404))
-            red = 0
-            for r in range(20):
-                for c in range(20):
-                    x, y = 20 * c, 20 * r
-                    ring = {pixels[y][x + k] for k in range(20)} | {pixels[y + 19][x + k] for k in range(20)} | \
-                           {pixels[y + k][x] for k in range(20)} | {pixels[y + k][x + 19] for k in range(20)}
-                    self.assertEqual(ring, {(0, 128, 0)}, name)
-                    inside = {pixels[y + j][x + i] for j in range(1, 19) for i in range(1, 19)}
-                    self.assertEqual(len(inside), 1, name)
-                    fill = inside.pop()
-                    red += fill == (255, 0, 0)
-                    self.assertTrue(fill == (255, 0, 0) or fill[0] == fill[1] == fill[2], name)
+            found, fills = grid_picture.cells(lambda x, y: pixels[y][x])
+            self.assertEqual(found, [], name)
+            red = sum(fill == grid_picture.RED for fill in fills.values())
             # The 4 pixels beyond the cells stay the panel's white.
             self.assertEqual({pixels[402][x] for x in range(404)}, {(255, 255, 255)})
             run_, step = name[4:-4].split("-step-")

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "GridPicture.h"
+#include "../GridPicture.h"
 #include "ProbeLog.h"
 #include "WaylandSession.h"
 
@@ -17,7 +17,7 @@ std::optional<QPoint> GridOrigin(const QImage& shot, const QRect& within) {
     for (int y = within.top(); y <= within.bottom(); ++y) {
         int run = 0;
         for (int x = within.left(); x <= within.right(); ++x) {
-            run = shot.pixel(x, y) == kCellGreen ? run + 1 : 0;
+            run = (shot.pixel(x, y) & 0xFFFFFFu) == grid_picture::kCellGreen ? run + 1 : 0;
             if (run == 400) return QPoint(x - 399, y);
         }
     }
@@ -80,7 +80,8 @@ TEST_F(WaylandEndToEnd, ComesUpAtTheDesignedOuterSizeWithTheCellsAtThePanelsClie
     const int left = client.x() - window.left(), top = client.y() - window.top();
     EXPECT_GE(left, 0);
     EXPECT_GT(top, left) << "a title bar above the client area";
-    ExpectPanelWithCellsInside(shot.copy(QRect(grid - QPoint(2, 2), QSize(404, 404))));
+    const QPoint panel = grid - QPoint(2, 2);
+    grid_picture::ExpectPanelWithCellsInside([&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; }, panel.x(), panel.y());
 }
 
 TEST_F(WaylandEndToEnd, Animates) {

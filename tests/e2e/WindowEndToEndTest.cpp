@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../Contrast.h"
-#include "GridPicture.h"
+#include "../GridPicture.h"
 #include "XSession.h"
 
 namespace {
@@ -36,7 +36,9 @@ TEST_F(WindowEndToEnd, ShowsTheCellsEdgeToEdgeInsideTheSunkenFrame) {
     const QRect client = program->ClientRect();
     EXPECT_GE(client.width(), 590);
     EXPECT_GE(client.height(), 414);
-    ExpectPanelWithCellsInside(program->Grab(kPanelArea));
+    const QImage panel = program->Grab(kPanelArea);
+    ASSERT_EQ(panel.size(), QSize(404, 404));
+    grid_picture::ExpectPanelWithCellsInside([&](int x, int y) { return panel.pixel(x, y) & 0xFFFFFFu; });
     EXPECT_EQ(program->OuterSize(), QSize(609, 457)) << "frame and title bar included";
 }
 
@@ -122,7 +124,7 @@ TEST_F(StylesEndToEnd, UnderTheDefaultAndADarkStyleEveryTextReadsOnTheStylesGrou
         // The window's ground is the style's: light by default, dark under the dark style.
         const QColor ground = GroundColour(picture, QRect(520, 100, 60, 40));
         EXPECT_EQ(RelativeLuminance(ground) < 0.2, style.dark) << ground.name().toStdString();
-        ExpectCellsEdgeToEdge(picture.copy(10, 11, 400, 400));
+        grid_picture::ExpectCellsEdgeToEdge([&](int x, int y) { return picture.pixel(x, y) & 0xFFFFFFu; }, 10, 11);
     }
 }
 

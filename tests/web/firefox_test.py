@@ -9,7 +9,8 @@ import tempfile
 
 from PIL import Image
 
-import grid_picture
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import grid_picture  # noqa: E402
 
 
 def main(page):

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../GridPicture.h"
 #include "WindowsProgram.h"
 
 using namespace windows_test;
@@ -199,25 +200,9 @@ TEST_F(WindowsEndToEnd, TheGridShowsItsFourHundredCellsEdgeToEdge) {
 
     const ScreenPicture picture = TakePicture(ClientOnScreen(window.panel));
     ASSERT_EQ(picture.width, 400);
-    constexpr std::uint32_t green = 0x008000;
-    int greyCells = 0;
-    for (int row = 0; row < 20; ++row) {
-        for (int column = 0; column < 20; ++column) {
-            SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row);
-            const int left = column * 20, top = row * 20;
-            // A green outline on all four sides, 20 pixels apart, and a
-            // uniform grey (or red) inside.
-            EXPECT_EQ(picture.At(left, top + 10), green);
-            EXPECT_EQ(picture.At(left + 19, top + 10), green);
-            EXPECT_EQ(picture.At(left + 10, top), green);
-            EXPECT_EQ(picture.At(left + 10, top + 19), green);
-            const std::uint32_t inside = picture.At(left + 10, top + 10);
-            EXPECT_EQ(picture.At(left + 1, top + 1), inside);
-            EXPECT_EQ(picture.At(left + 18, top + 18), inside);
-            const auto r = (inside >> 16) & 0xFF, g = (inside >> 8) & 0xFF, b = inside & 0xFF;
-            if (r == g && g == b) ++greyCells;
-        }
-    }
+    int redCells = 0;
+    grid_picture::ExpectCellsEdgeToEdge([&](int x, int y) { return picture.At(x, y); }, 0, 0, &redCells);
+    const int greyCells = 400 - redCells;
     EXPECT_GT(greyCells, 300) << "the seeded states are greys";
 }
 
