@@ -7,6 +7,7 @@
 
 #include "../BoxWatcher.h"
 #include "Exceptions.h"
+#include "RefusedAllocations.h"
 #include "TApplication.h"
 #include "WindowFixture.h"
 
@@ -23,7 +24,9 @@ static int refusalsLeft = 0;
 extern "C" void growth_probe_allocation(const char* where) {
     if (refusedAllocationAt == nullptr || refusalsLeft == 0 || std::strcmp(where, refusedAllocationAt) != 0) return;
     --refusalsLeft;
-    void* volatile memory = ::operator new(static_cast<std::size_t>(-1) / 2);
+    constexpr std::size_t kLarge = std::size_t{1} << 30;
+    const RefusedAllocations noMemory(kLarge);
+    void* volatile memory = ::operator new(kLarge);
     ::operator delete(memory);
 }
 
