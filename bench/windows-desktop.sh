@@ -28,9 +28,10 @@ done
 . scripts/virtual-desktop.sh
 export LC_ALL=C   # the script's own numbers; the programs get a comma locale
 wine_run=(/usr/bin/env LC_ALL=de_DE.UTF-8 scripts/wine-run.sh)
-# The prefix scripts/wine-run.sh uses for that locale; made on first use.
+# The prefix scripts/wine-run.sh uses for that locale with a display; made
+# on first use (wine --version needs no display to reach).
 export WINEPREFIX=${GROWTH_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/growth/wine}/de_DE.UTF-8
-"${wine_run[@]}" --version >/dev/null
+DISPLAY=${DISPLAY:-unused} "${wine_run[@]}" --version >/dev/null
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, in a Wine prefix of its own per locale:
+# Runs a Windows program under Wine, in a Wine prefix of its own per locale
+# (and per whether it has a display):
 # a prefix keeps the regional settings it was first made under, so each
 # locale (LC_ALL, default C) gets its own, made on first use in
 # ${GROWTH_WINE_PREFIXES:-~/.cache/growth/wine}. Wine's own messages are
@@ -7,7 +8,13 @@
 set -euo pipefail
 locale=${LC_ALL:-C}
 root=${GROWTH_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/growth/wine}
-export WINEPREFIX="$root/${locale//[^A-Za-z0-9_.-]/_}"
+# Programs without a display get prefixes of their own: the server of a
+# prefix lingers a few seconds after its last program, with the desktop that
+# program had, and a program with a display that came then would find no
+# desktop to make its windows on.
+display_kind=
+[ -n "${DISPLAY:-}" ] || display_kind=-no-display
+export WINEPREFIX="$root/${locale//[^A-Za-z0-9_.-]/_}$display_kind"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=/usr/lib/wine/wine64
