@@ -291,16 +291,16 @@ class DeviceScale(unittest.TestCase):
     def test_at_twice_the_pixel_density_every_cell_is_a_crisp_square_of_40_device_pixels(self):
         browser = Browser("de-DE", scale=2)
         try:
-            shot = browser.screenshot()
-            left, top = 2 * grid_picture.LEFT, 2 * grid_picture.TOP
-            for row in range(20):
-                for column in range(20):
-                    x, y = left + 40 * column, top + 40 * row
-                    # The outline two device pixels wide, pure green: no smoothing blends it.
-                    for dx in (0, 1):
-                        self.assertEqual(shot.getpixel((x + dx, y + 20)), grid_picture.GREEN, (column, row, dx))
-                    inside = {shot.getpixel((x + dx, y + dy)) for dx in range(2, 38) for dy in range(2, 38, 7)}
-                    self.assertEqual(len(inside), 1, (column, row, inside))
+            pixels = browser.screenshot().load()
+
+            # Each pixel of the picture as two by two device pixels of one
+            # colour (no smoothing blends them), or the blend it became.
+            def picture_pixel(x, y):
+                quad = {pixels[2 * x + i, 2 * y + j][:3] for i in (0, 1) for j in (0, 1)}
+                return quad.pop() if len(quad) == 1 else ("blended", tuple(sorted(quad)))
+
+            found, _ = grid_picture.cells(picture_pixel, grid_picture.LEFT, grid_picture.TOP)
+            self.assertEqual(found, [])
         finally:
             browser.close()
 
