@@ -1,0 +1,145 @@
+// growth._growth: the experiments' engine for Python. It takes the
+// experiment as the command line's texts, so that every value is read and
+// checked by the same rules and fails with the same words, and it hands the
+// tables back in the command line's bytes. The engine runs without the GIL:
+// other Python threads go on while a sweep runs on its own threads.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Experiment.h"
+#include "Run.h"
+#include "Sweep.h"
+#include "Tables.h"
+
+namespace py = pybind11;
+
+namespace {
+
+experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const std::vector<std::string>& size,
+                                   const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
+                                   const std::optional<std::string>& seed, const std::optional<std::string>& steps,
+                                   const std::optional<std::string>& every, const std::vector<std::string>& measures) {
+    return {alpha, size, seeds, repetitions, seed, steps, every, measures};
+}
+
+// The experiment of these texts; a bad text is a UsageError, which the
+// module hands to Python as UsageError(option, problem).
+experiments::Experiment ExperimentOf(const experiments::ExperimentTexts& texts) { return experiments::MakeExperiment(texts); }
+
+struct SweepTables {
+    std::string steps;
+    std::string runs;
+    std::uint64_t runsDone = 0;
+};
+
+// Runs the whole sweep on `jobs` threads; progress(runsDone) is called on
+// this thread now and then. Ctrl+C (or an exception from progress) ends
+// the runs under way at their next step and is raised here.
+SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress) {
+    const experiments::Experiment experiment = ExperimentOf(texts);
+    SweepTables tables;
+    tables.steps = experiments::StepsHeader(experiment.measures);
+    tables.runs = experiments::RunsHeader();
+    std::atomic<bool> stop{false};
+    std::optional<py::error_already_set> pythonError;
+    experiments::SweepOptions options;
+    options.jobs = jobs;
+    options.stop = &stop;
+    {
+        py::gil_scoped_release released;
+        experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
+            tables.steps += rows.steps;
+            tables.runs += rows.runRow;
+            ++tables.runsDone;
+            if (pythonError) return;
+            py::gil_scoped_acquire held;
+            try {
+                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+                if (!progress.is_none()) progress(tables.runsDone);
+            } catch (py::error_already_set& error) {
+                pythonError = std::move(error);
+                stop = true;
+            }
+        });
+    }
+    if (pythonError) throw std::move(*pythonError);
+    return tables;
+}
+
+// One run with every recorded step's states and grey levels.
+py::dict Run(const experiments::ExperimentTexts& texts) {
+    const experiments::Experiment experiment = ExperimentOf(texts);
+    const experiments::GridSize size = experiment.sizes.at(0);
+    std::vector<std::int64_t> recordedSteps;
+    std::vector<double> states;
+    std::vector<std::int32_t> greyLevels;
+    std::optional<experiments::RunRows> rows;
+    {
+        py::gil_scoped_release released;
+        rows = experiments::ExecuteRun(experiment, 0, nullptr, [&](std::int64_t step, const StateGrid& grid) {
+            recordedSteps.push_back(step);
+            states.insert(states.end(), grid.States().begin(), grid.States().end());
+            greyLevels.insert(greyLevels.end(), grid.GreyLevels().begin(), grid.GreyLevels().end());
+        });
+    }
+    const auto count = static_cast<py::ssize_t>(recordedSteps.size());
+    const std::vector<py::ssize_t> shape{count, size.rows, size.cols};
+    py::array_t<double> stateArray(shape);
+    py::array_t<std::int32_t> greyArray(shape);
+    if (!states.empty()) {
+        std::memcpy(stateArray.mutable_data(), states.data(), states.size() * sizeof(double));
+        std::memcpy(greyArray.mutable_data(), greyLevels.data(), greyLevels.size() * sizeof(std::int32_t));
+    }
+    py::dict result;
+    result["steps"] = py::array_t<std::int64_t>(static_cast<py::ssize_t>(recordedSteps.size()), recordedSteps.data());
+    result["states"] = stateArray;
+    result["grey_levels"] = greyArray;
+    result["steps_table"] = experiments::StepsHeader(experiment.measures) + rows->steps;
+    result["runs_table"] = experiments::RunsHeader() + rows->runRow;
+    return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_growth, module) {
+    module.doc() = "The engine of growth-batch, for the growth package; use growth.run and growth.sweep.";
+    static py::exception<experiments::UsageError> usageError(module, "UsageError", PyExc_ValueError);
+    py::register_exception_translator([](std::exception_ptr raised) {
+        try {
+            if (raised) std::rethrow_exception(raised);
+        } catch (const experiments::UsageError& error) {
+            const py::object instance = py::reinterpret_borrow<py::object>(usageError)(error.Option(), error.what());
+            PyErr_SetObject(usageError.ptr(), instance.ptr());
+        }
+    });
+    module.def(
+        "sweep",
+        [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
+           const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
+           const std::optional<std::string>& steps, const std::optional<std::string>& every,
+           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress) {
+            const SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress);
+            return py::make_tuple(py::bytes(tables.steps), py::bytes(tables.runs), tables.runsDone);
+        },
+        py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
+        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"),
+        "The two tables of a sweep as the command line writes them: (steps.csv, runs.csv, runs done).");
+    module.def(
+        "run",
+        [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,
+           const std::string& every) { return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {})); },
+        py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
+        "One run: its recorded steps, states, grey levels and both tables' rows.");
+    module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
+                               const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
+                               const std::optional<std::string>& seed) {
+        return ExperimentOf(Texts(alpha, size, seeds, repetitions, seed, {}, {}, {})).RunCount();
+    });
+}

@@ -1,0 +1,362 @@
+"""growth: growth with increasing returns on a grid of cells, in Python.
+
+Every cell of a grid holds a state; at every step each state becomes
+(state / mean of all states) ** alpha. This package runs the model on the
+same engine as the desktop program and ``growth-batch``, with the same
+numbers, bit for bit, and gives the results as NumPy arrays and pandas
+DataFrames.
+
+Functions
+---------
+run
+    One run: its states at every recorded step, and its measures.
+sweep
+    Many runs over alpha, grid sizes and seeds, in parallel: the two tables
+    of ``growth-batch``.
+read
+    The tables of a ``growth-batch`` output folder.
+"""
+from __future__ import annotations
+
+import io
+import json
+import os
+import re
+from dataclasses import dataclass
+from typing import Callable, Iterable, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import pandas as pd
+
+from . import _growth
+
+__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "MEASURES"]
+
+#: The measures the tables can hold, in the order of their columns.
+MEASURES = ("mean", "min", "max", "max_share", "hhi", "effective_cells", "gini", "theil", "red_cells", "zero_cells")
+
+Number = Union[int, float, str]
+
+
+@dataclass(frozen=True)
+class Ending:
+    """How a run ended.
+
+    Attributes
+    ----------
+    outcome : str
+        ``"completed"`` or ``"failed"``.
+    steps_done : int
+        The steps the run made.
+    error_step : int or None
+        The step that failed.
+    error_cell : tuple of int or None
+        The (column, row) of the cell where it failed, or None when it
+        failed before reaching a cell.
+    error_kind : str or None
+        The kind of error (``"EOverflow"``, ``"EInvalidOp"``, ...).
+    error_message : str or None
+        The German text the window's report shows.
+    """
+
+    outcome: str
+    steps_done: int
+    error_step: Optional[int] = None
+    error_cell: Optional[Tuple[int, int]] = None
+    error_kind: Optional[str] = None
+    error_message: Optional[str] = None
+
+    @property
+    def failed(self) -> bool:
+        """True when a step failed."""
+        return self.outcome == "failed"
+
+
+@dataclass(frozen=True)
+class Result:
+    """One run's results.
+
+    Attributes
+    ----------
+    steps : numpy.ndarray
+        The recorded steps (int64), 0 first.
+    states : numpy.ndarray
+        The states at each recorded step, float64, of shape
+        (len(steps), rows, columns): the engine's exact doubles.
+    grey_levels : numpy.ndarray
+        The cells' grey levels (int32) at each recorded step, as drawn.
+    measures : pandas.DataFrame
+        One row per recorded step, with the columns of ``growth-batch``'s
+        steps.csv.
+    ending : Ending
+        How the run ended.
+    table_row : pandas.DataFrame
+        The run's row of ``growth-batch``'s runs.csv.
+    """
+
+    steps: np.ndarray
+    states: np.ndarray
+    grey_levels: np.ndarray
+    measures: pd.DataFrame
+    ending: Ending
+    table_row: pd.DataFrame
+
+
+@dataclass(frozen=True)
+class Tables:
+    """The two tables of a sweep.
+
+    Attributes
+    ----------
+    steps : pandas.DataFrame
+        One row per run and recorded step: run, alpha, cols, rows, seed,
+        step, then the measures.
+    runs : pandas.DataFrame
+        One row per run: run, alpha_text, alpha, cols, rows, seed,
+        steps_done, outcome, error_step, error_col, error_row, error_kind,
+        error_message, final_digest.
+    """
+
+    steps: pd.DataFrame
+    runs: pd.DataFrame
+
+
+_STEP_TYPES = {"run": "int64", "cols": "int32", "rows": "int32", "seed": "int64", "step": "int64", "red_cells": "int64",
+               "zero_cells": "int64"}
+_RUN_TEXTS = ("alpha_text", "outcome", "error_kind", "error_message", "final_digest")
+_RUN_WHOLE = ("error_step", "error_col", "error_row")
+
+
+def _steps_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
+    source = io.BytesIO(text) if isinstance(text, bytes) else text
+    # round_trip: pandas' default float parser can miss the double a text
+    # stands for by a unit in the last place; the tables' texts are exact.
+    # Every column is a number: "nan" is the only missing one, "inf" a value.
+    table = pd.read_csv(source, keep_default_na=False, na_values=["nan"], float_precision="round_trip")
+    for column in table.columns:
+        table[column] = table[column].astype(_STEP_TYPES.get(column, "float64"))
+    return table
+
+
+def _runs_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
+    source = io.BytesIO(text) if isinstance(text, bytes) else text
+    table = pd.read_csv(source, dtype={name: str for name in _RUN_TEXTS + _RUN_WHOLE}, keep_default_na=False,
+                        float_precision="round_trip")
+    for column in _RUN_WHOLE:
+        table[column] = pd.array([int(v) if v != "" else None for v in table[column]], dtype="Int64")
+    for column in ("error_kind", "error_message"):
+        table[column] = table[column].where(table[column] != "", None)
+    table["alpha"] = table["alpha"].astype("float64")
+    for column in ("run", "seed", "steps_done"):
+        table[column] = table[column].astype("int64")
+    for column in ("cols", "rows"):
+        table[column] = table[column].astype("int32")
+    return table
+
+
+def _python_words(text: str) -> str:
+    # The command line's --name is the keyword argument name here.
+    return re.sub(r"--([a-z][a-z-]*)", lambda found: found.group(1).replace("-", "_"), text)
+
+
+def _engine(call: Callable, *arguments):
+    try:
+        return call(*arguments)
+    except _growth.UsageError as error:
+        raise ValueError(_python_words(error.args[1])) from None
+
+
+def _text(value: Number, name: str) -> str:
+    if isinstance(value, bool):
+        raise TypeError(f"{name}: {value!r} is not a number")
+    if isinstance(value, (int, np.integer)):
+        return str(int(value))
+    if isinstance(value, (float, np.floating)):
+        # The shortest text that reads back as the same double, as the
+        # tables write it: 1.9 is the alpha "1.9" of the command line.
+        return repr(float(value))
+    if isinstance(value, str):
+        return value
+    raise TypeError(f"{name}: {value!r} is not a number")
+
+
+def _whole(value, name: str) -> str:
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer, str)):
+        raise TypeError(f"{name}: {value!r} is not a whole number")
+    return str(int(value)) if not isinstance(value, str) else value
+
+
+def _size_text(size, name: str = "size") -> str:
+    if isinstance(size, str):
+        return size
+    try:
+        cols, rows = size
+    except (TypeError, ValueError):
+        raise TypeError(f"{name}: {size!r} is not a (columns, rows) pair") from None
+    return _whole(cols, name) + "x" + _whole(rows, name)
+
+
+def _list(values, name: str, convert) -> list:
+    if values is None:
+        return []
+    if isinstance(values, (str, bytes)) or not isinstance(values, Iterable):
+        values = [values]
+    return [convert(value, name) for value in values]
+
+
+def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1) -> Result:
+    """Run the model once.
+
+    The grid is seeded as the window's "new setup" seeds it from ``seed``,
+    then grows for ``steps`` steps with exponent ``alpha``; the states are
+    recorded at step 0, every ``every`` steps and at the last step made. A
+    step that fails (an overflow, an invalid operation) ends the run: the
+    failure is part of the result, nothing is raised.
+
+    Parameters
+    ----------
+    alpha : float or str
+        The exponent. A float is taken as its shortest decimal text
+        (``1.9`` is ``"1.9"``); a str is read as the window reads its text,
+        with the point as the decimal separator.
+    seed : int
+        The seed of the random states, 0 to 2**32 - 1.
+    size : (int, int), optional
+        Columns and rows of the grid.
+    steps : int, optional
+        How many steps to make at most.
+    every : int, optional
+        Record every ``every``-th step.
+
+    Returns
+    -------
+    Result
+        The recorded steps, states and grey levels as NumPy arrays, the
+        measures as a DataFrame with ``growth-batch``'s columns, and how the
+        run ended.
+
+    Raises
+    ------
+    ValueError
+        A value out of range or no number, with the words of
+        ``growth-batch``'s messages.
+    TypeError
+        An argument of the wrong type.
+
+    Examples
+    --------
+    >>> result = growth.run(1.9, 7, steps=10)
+    >>> result.states.shape
+    (11, 20, 20)
+    >>> result.measures[["step", "max_share"]].tail(1)  # doctest: +SKIP
+    """
+    found = _engine(_growth.run, _text(alpha, "alpha"), _size_text(size), _whole(seed, "seed"), _whole(steps, "steps"),
+                    _whole(every, "every"))
+    row = _runs_table(found["runs_table"].encode())
+    first = row.iloc[0]
+    ending = Ending(outcome=first["outcome"], steps_done=int(first["steps_done"]),
+                    error_step=None if pd.isna(first["error_step"]) else int(first["error_step"]),
+                    error_cell=None if pd.isna(first["error_col"]) else (int(first["error_col"]), int(first["error_row"])),
+                    error_kind=first["error_kind"], error_message=first["error_message"])
+    return Result(steps=found["steps"], states=found["states"], grey_levels=found["grey_levels"],
+                  measures=_steps_table(found["steps_table"].encode()), ending=ending, table_row=row)
+
+
+def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, steps: int = 100, every: int = 1,
+          measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
+          seed: Optional[int] = None, progress: bool = True) -> Tables:
+    """Run a sweep: every combination of the alphas, sizes and seeds.
+
+    The same experiment as ``growth-batch`` runs, in the same order (alpha
+    outermost, then size, then seed), with the same tables, value for
+    value; the runs are spread over ``jobs`` threads, and Python's other
+    threads go on meanwhile.
+
+    Parameters
+    ----------
+    alpha : float, str or sequence of them, optional
+        The exponents (default 1.9). A str may be a decimal range
+        ``"start:stop:step"`` as on the command line.
+    size : (int, int), str or sequence of them, optional
+        Grid sizes as (columns, rows) or ``"20x20"`` (default 20 x 20).
+    seeds : int, str or sequence of them, optional
+        The seeds, or ranges ``"first:last"`` (default 0).
+    steps, every : int, optional
+        As for :func:`run`.
+    measures : sequence of str, optional
+        A choice of :data:`MEASURES` (default all).
+    jobs : int, optional
+        Threads; default all of the machine's processors.
+    repetitions, seed : int, optional
+        Instead of ``seeds``: this many runs per alpha and size, their seeds
+        derived from ``seed`` as ``growth-batch --repetitions --seed`` does.
+    progress : bool, optional
+        A progress bar (tqdm) in a terminal or a notebook.
+
+    Returns
+    -------
+    Tables
+        ``steps`` and ``runs``, the DataFrames of steps.csv and runs.csv.
+
+    Raises
+    ------
+    ValueError, TypeError
+        As for :func:`run`.
+    KeyboardInterrupt
+        Ctrl+C ends the runs under way and is raised again.
+    """
+    alphas = _list(alpha, "alpha", _text)
+    sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
+    seed_texts = _list(seeds, "seeds", _text)
+    if jobs is None:
+        jobs = os.cpu_count() or 1
+    if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
+        raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
+    texts = (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
+             None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
+             _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)))
+    total = _engine(_growth.run_count, *texts[:5])
+    bar = _progress_bar(total) if progress else None
+    try:
+        steps_text, runs_text, _ = _engine(_growth.sweep, *texts, int(jobs),
+                                           None if bar is None else lambda done: bar.update(done - bar.n))
+    finally:
+        if bar is not None:
+            bar.close()
+    return Tables(steps=_steps_table(steps_text), runs=_runs_table(runs_text))
+
+
+def _is_size_list(size) -> bool:
+    # A list of sizes, not one (columns, rows) pair.
+    return not isinstance(size, str) and isinstance(size, Iterable) and all(
+        isinstance(item, (str, tuple, list)) for item in size)
+
+
+def _progress_bar(total: int):
+    from tqdm.auto import tqdm
+    return tqdm(total=total, unit="run", desc="growth")
+
+
+def read(path: Union[str, os.PathLike]) -> Tables:
+    """Read the tables of a ``growth-batch`` output folder.
+
+    Parameters
+    ----------
+    path : str or path-like
+        The folder ``growth-batch --out`` wrote.
+
+    Returns
+    -------
+    Tables
+        The same DataFrames :func:`sweep` gives for that experiment, with
+        the folder's metadata.json as ``Tables.steps.attrs["metadata"]``.
+    """
+    folder = os.fspath(path)
+    tables = Tables(steps=_steps_table(os.path.join(folder, "steps.csv")),
+                    runs=_runs_table(os.path.join(folder, "runs.csv")))
+    metadata = os.path.join(folder, "metadata.json")
+    if os.path.exists(metadata):
+        with open(metadata, encoding="utf-8") as file:
+            tables.steps.attrs["metadata"] = json.load(file)
+            tables.runs.attrs["metadata"] = tables.steps.attrs["metadata"]
+    return tables
