@@ -14,52 +14,44 @@ namespace {
 
 constexpr int kFraction = 240;
 
-// value 2^240, truncated toward minus infinity, as four 64-bit limbs, most
-// significant first.
-void PrintFixed(mpfr_srcptr value, const char* end) {
+// floor(value 2^fractionBits) modulo 2^(64 count), as two's complement:
+// count 64-bit limbs, most significant first.
+void TruncatedLimbs(mpfr_srcptr value, int fractionBits, std::uint64_t* limbs, int count) {
     mpfr_t scaled;
     mpfr_init2(scaled, 400);
-    mpfr_mul_2si(scaled, value, kFraction, MPFR_RNDN);
+    mpfr_mul_2si(scaled, value, fractionBits, MPFR_RNDN);
     mpfr_floor(scaled, scaled);
     mpz_t integer;
     mpz_init(integer);
     mpfr_get_z(integer, scaled, MPFR_RNDN);
-    mpz_t modulus;
-    mpz_init(modulus);
-    mpz_ui_pow_ui(modulus, 2, 256);
-    mpz_mod(integer, integer, modulus);  // two's complement
-    std::uint64_t limbs[4] = {};
-    for (int k = 3; k >= 0; --k) {
-        limbs[k] = mpz_get_ui(integer) & 0xFFFFFFFFu;
+    for (int k = count - 1; k >= 0; --k) {
+        // fdiv: the remainder of a floor division, also for negative values.
+        limbs[k] = mpz_fdiv_ui(integer, 1UL << 32);
         mpz_fdiv_q_2exp(integer, integer, 32);
-        limbs[k] |= static_cast<std::uint64_t>(mpz_get_ui(integer) & 0xFFFFFFFFu) << 32;
+        limbs[k] |= static_cast<std::uint64_t>(mpz_fdiv_ui(integer, 1UL << 32)) << 32;
         mpz_fdiv_q_2exp(integer, integer, 32);
     }
+    mpz_clear(integer);
+    mpfr_clear(scaled);
+}
+
+// value 2^240, truncated toward minus infinity, as four 64-bit limbs, most
+// significant first.
+void PrintFixed(mpfr_srcptr value, const char* end) {
+    std::uint64_t limbs[4];
+    TruncatedLimbs(value, kFraction, limbs, 4);
     std::printf("{0x%016llxu, 0x%016llxu, 0x%016llxu, 0x%016llxu}}%s\n", static_cast<unsigned long long>(limbs[0]),
                 static_cast<unsigned long long>(limbs[1]), static_cast<unsigned long long>(limbs[2]),
                 static_cast<unsigned long long>(limbs[3]), end);
-    mpz_clear(modulus);
-    mpz_clear(integer);
-    mpfr_clear(scaled);
 }
 
 // Bits 2^-241 .. 2^-304 of value truncated toward minus infinity at 304
 // fraction bits: the limb below the four of PrintFixed, which are the top
 // four of the same truncation.
 void PrintNextLimb(mpfr_srcptr value, const char* end) {
-    mpfr_t scaled;
-    mpfr_init2(scaled, 400);
-    mpfr_mul_2si(scaled, value, kFraction + 64, MPFR_RNDN);
-    mpfr_floor(scaled, scaled);
-    mpz_t integer;
-    mpz_init(integer);
-    mpfr_get_z(integer, scaled, MPFR_RNDN);
-    std::uint64_t limb = mpz_fdiv_ui(integer, 1UL << 32);
-    mpz_fdiv_q_2exp(integer, integer, 32);
-    limb |= static_cast<std::uint64_t>(mpz_fdiv_ui(integer, 1UL << 32)) << 32;
+    std::uint64_t limb;
+    TruncatedLimbs(value, kFraction + 64, &limb, 1);
     std::printf("0x%016llxu%s", static_cast<unsigned long long>(limb), end);
-    mpz_clear(integer);
-    mpfr_clear(scaled);
 }
 
 // -ln(reciprocal / 2^bits) into x.
