@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "Experiment.h"
+#include "StateGrid.h"
+#include "TBitmap.h"
+#include "cell_P.h"
 #include "Run.h"
 #include "Sweep.h"
 #include "Tables.h"
@@ -106,6 +109,43 @@ py::dict Run(const experiments::ExperimentTexts& texts) {
     return result;
 }
 
+// The colours the window paints each cell of a grid with these states and
+// grey levels (rows x columns each), found by painting the cell with the
+// window's own cell painting: its fill and its outline, rows x columns x 3
+// bytes (red, green, blue) each.
+py::tuple CellColours(const py::array_t<double, py::array::c_style | py::array::forcecast>& states,
+                      const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& greyLevels) {
+    if (states.ndim() != 2 || greyLevels.ndim() != 2 || states.shape(0) != greyLevels.shape(0) ||
+        states.shape(1) != greyLevels.shape(1))
+        throw py::value_error("states and grey levels must be two arrays of the same rows x columns");
+    const py::ssize_t cells = states.shape(0) * states.shape(1);
+    py::array_t<std::uint8_t> fills({states.shape(0), states.shape(1), py::ssize_t{3}});
+    py::array_t<std::uint8_t> outlines({states.shape(0), states.shape(1), py::ssize_t{3}});
+    const double* state = states.data();
+    const std::int32_t* level = greyLevels.data();
+    std::uint8_t* fill = fills.mutable_data();
+    std::uint8_t* outline = outlines.mutable_data();
+    {
+        py::gil_scoped_release released;
+        // One cell's place in the window: 20 pixels wide from the bitmap's corner.
+        TBitmap bitmap(20, 20);
+        const auto put = [](std::uint8_t*& out, TPixel pixel) {
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+        };
+        for (py::ssize_t k = 0; k < cells; ++k) {
+            TCell painted(10, 10, 10, 0);
+            painted.SetState(state[k]);
+            painted.GreyLevel = level[k];
+            painted.Draw(bitmap.Canvas());
+            put(fill, bitmap.ScanLine(10)[10]);
+            put(outline, bitmap.ScanLine(10)[0]);
+        }
+    }
+    return py::make_tuple(fills, outlines);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_growth, module) {
@@ -137,6 +177,8 @@ PYBIND11_MODULE(_growth, module) {
            const std::string& every) { return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {})); },
         py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
         "One run: its recorded steps, states, grey levels and both tables' rows.");
+    module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
+               "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
     module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                const std::optional<std::string>& seed) {

@@ -22,7 +22,7 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-wine
   libcli11-dev nlohmann-json3-dev zlib1g-dev
-  python3-dev pybind11-dev python3-numpy python3-pandas python3-tqdm
+  python3-dev pybind11-dev python3-numpy python3-pandas python3-tqdm python3-matplotlib python3-pil
 )
 package_packages=(dpkg-dev file desktop-file-utils appstream lintian devscripts git)
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip googletest zlib1g-dev libz-mingw-w64-dev libcli11-dev nlohmann-json3-dev python3)
@@ -38,7 +38,7 @@ test_packages=(
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   adwaita-qt6
   locales stress-ng
-  python3-numpy time python3-pytest
+  python3-numpy time python3-pytest python3-distributed openssl python3-nbclient python3-nbformat python3-ipykernel
 )
 case "$group" in
   run) packages=("${run_packages[@]}") ;;

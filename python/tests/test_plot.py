@@ -1,0 +1,171 @@
+"""growth.plot and growth-plot, checked in the files they write: the grid's
+cells against growth-batch's pictures of the same run (the window's
+painting through the other front end), the lines and labels in the SVG
+text, the phase diagram's change of regime, the animation's frames."""
+import os
+import re
+import subprocess
+import sys
+
+import matplotlib
+matplotlib.use("Agg")
+from matplotlib.figure import Figure  # noqa: E402
+import numpy as np  # noqa: E402
+import pytest  # noqa: E402
+from PIL import Image  # noqa: E402
+
+import growth  # noqa: E402
+import growth.plot  # noqa: E402
+
+BATCH = os.environ.get("GROWTH_BATCH", "growth-batch")
+GREEN = (0, 128, 0)
+
+
+def batch(folder, *arguments):
+    subprocess.run([BATCH, *arguments, "--out", str(folder), "--quiet"], check=True, capture_output=True)
+    return folder
+
+
+@pytest.fixture(scope="module")
+def sweep_folder(tmp_path_factory):
+    # Three alphas across the change of regime, two sizes, six seeds.
+    return batch(tmp_path_factory.mktemp("sweep") / "out", "--alpha", "0.5,1,2.5", "--size", "12x12,6x6",
+                 "--seeds", "1:6", "--steps", "25", "--measures", "max_share,gini")
+
+
+def cell_centres(ax, rows, cols, height):
+    # Each cell's centre in the saved picture's pixels (row 0 on top).
+    centres = ax.transData.transform([(c + 0.5, r + 0.5) for r in range(rows) for c in range(cols)])
+    return [(int(round(x)), int(round(height - y))) for x, y in centres]
+
+
+def svg_groups(path):
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    return text, re.findall(r'<g id="([^"]+)"', text)
+
+
+@pytest.mark.parametrize("alpha, step", [("1.9", 3), ("1.9", 8), ("0.5", 0), ("3", 8)])
+def test_the_grid_shows_the_window_s_cells(tmp_path, alpha, step):
+    cols, rows = 9, 6
+    batch(tmp_path / "out", "--alpha", alpha, "--seeds", "7", "--steps", "8", "--size", f"{cols}x{rows}",
+          "--frames", str(tmp_path / "frames"))
+    window = Image.open(tmp_path / "frames" / f"run-0-step-{step}.png").convert("RGB")
+    result = growth.run(alpha, 7, size=(cols, rows), steps=8)
+    figure = Figure(figsize=(6, 4), dpi=100)
+    ax = growth.plot.grid(result, step=step, ax=figure.add_subplot())
+    figure.savefig(tmp_path / "grid.png")
+    figure.savefig(tmp_path / "grid.svg")
+    picture = Image.open(tmp_path / "grid.png").convert("RGB")
+    centres = cell_centres(ax, rows, cols, picture.height)
+    fills = {window.getpixel((20 * c + 10, 20 * r + 10)) for r in range(rows) for c in range(cols)}
+    assert len(fills) > 1 or alpha == "0.5"
+    for k, (x, y) in enumerate(centres):
+        r, c = divmod(k, cols)
+        assert picture.getpixel((x, y)) == window.getpixel((20 * c + 10, 20 * r + 10)), (c, r)
+    # Between the centres of neighbours, the green outline.
+    for (x0, y0), (x1, _) in zip(centres, centres[1:]):
+        if x1 > x0:
+            assert GREEN in {picture.getpixel((x, y0)) for x in range(x0, x1 + 1)}
+    text, groups = svg_groups(tmp_path / "grid.svg")
+    cells = text[text.index('<g id="cells">'):]
+    cells = cells[:cells.index("</g>")]
+    assert cells.count("<path") + cells.count("<use") == rows * cols
+    assert "column" in text and "row" in text and f"step {step}" in text
+
+
+def test_a_step_that_was_not_recorded_is_refused():
+    result = growth.run(1.9, 7, steps=10, every=5)
+    with pytest.raises(ValueError, match="step: 3 was not recorded"):
+        growth.plot.grid(result, step=3, ax=Figure().add_subplot())
+
+
+def test_a_large_grid_is_drawn_as_an_image_of_the_same_fills(tmp_path):
+    result = growth.run(1.9, 3, size=(300, 260), steps=4)
+    figure = Figure(figsize=(3, 2.6), dpi=100)
+    ax = growth.plot.grid(result, ax=figure.add_subplot())
+    image = next(artist for artist in ax.get_children() if artist.get_gid() == "cells")
+    fills, _ = growth._growth.cell_colours(result.states[-1], result.grey_levels[-1])
+    assert np.array_equal(np.asarray(image.get_array()), fills / 255.0)
+
+
+def test_measure_against_step_has_one_line_and_band_per_alpha(tmp_path, sweep_folder):
+    tables = growth.read(sweep_folder)
+    figure = Figure()
+    ax = growth.plot.measure(tables, "gini", size=(6, 6), ax=figure.add_subplot())
+    figure.savefig(tmp_path / "measure.svg")
+    text, groups = svg_groups(tmp_path / "measure.svg")
+    assert [group for group in groups if group.startswith("alpha=")] == ["alpha=0.5", "alpha=1", "alpha=2.5"]
+    assert "step" in text and "gini (Gini coefficient)" in text and "over 6 seeds" in text
+    assert len([c for c in ax.collections if c.get_gid() is None]) == 3  # the bands
+    # Each line is the median over the seeds at every step.
+    chosen = tables.steps[(tables.steps["cols"] == 6) & (tables.steps["alpha"] == 2.5)]
+    line = next(line for line in ax.get_lines() if line.get_gid() == "alpha=2.5")
+    for step, y in zip(line.get_xdata(), line.get_ydata()):
+        values = np.sort(chosen[chosen["step"] == step]["gini"].to_numpy())
+        assert y == (values[2] + values[3]) / 2
+    with pytest.raises(ValueError, match="size: the sweep ran no grid of 7x7"):
+        growth.plot.measure(tables, "gini", size=(7, 7), ax=Figure().add_subplot())
+    with pytest.raises(ValueError, match="measure: 'theil' is not in the tables"):
+        growth.plot.measure(tables, "theil", ax=Figure().add_subplot())
+
+
+def test_the_phase_diagram_shows_the_change_of_regime_at_one(tmp_path, sweep_folder):
+    figure = Figure()
+    ax = growth.plot.phase(sweep_folder, "max_share", ax=figure.add_subplot())
+    figure.savefig(tmp_path / "phase.svg")
+    text, groups = svg_groups(tmp_path / "phase.svg")
+    assert [group for group in groups if group.startswith("size=")] == ["size=12x12", "size=6x6"]
+    assert "alpha=1" in groups and "alpha" in text
+    for line in (line for line in ax.get_lines() if line.get_gid().startswith("size=")):
+        shares = dict(zip(line.get_xdata(), line.get_ydata()))
+        assert list(shares) == [0.5, 1.0, 2.5]
+        # Below one the states even out; above it one cell takes everything.
+        assert shares[0.5] < 0.05 and shares[2.5] > 0.99
+
+
+def test_the_animation_has_a_frame_per_recorded_step(tmp_path):
+    result = growth.run(3, 7, size=(5, 4), steps=6, every=2)
+    growth.plot.animate(result, tmp_path / "run.gif", figure=Figure(figsize=(4, 4), dpi=100))
+    gif = Image.open(tmp_path / "run.gif")
+    assert gif.n_frames == len(result.steps) == 4
+    assert gif.info["duration"] == 500
+    # Frame by frame, the red cells are those the run's states put above 255.
+    figure = Figure(figsize=(4, 4), dpi=100)
+    ax = growth.plot.grid(result, ax=figure.add_subplot())
+    centres = cell_centres(ax, 4, 5, gif.height)
+    for frame in range(gif.n_frames):
+        gif.seek(frame)
+        shown = gif.convert("RGB")
+        # The GIF's palette may shift a colour by a unit.
+        red = [max(abs(a - b) for a, b in zip(shown.getpixel(place), (255, 0, 0))) <= 2 for place in centres]
+        assert red == list(result.states[frame].ravel() > 255), frame
+
+
+def test_growth_plot_draws_a_command_line_sweep(tmp_path, sweep_folder):
+    out = tmp_path / "figures"
+    done = subprocess.run([sys.executable, "-m", "growth.plot", str(sweep_folder), "--to", str(out), "--run", "25"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    written = sorted(os.listdir(out))
+    assert written == sorted([f"{kind}-{name}.{suffix}" for kind in ("steps", "phase") for name in ("max_share", "gini")
+                              for suffix in ("png", "svg")] + ["grid-run25.png", "grid-run25.svg",
+                                                               "animation-run25.gif"])
+    assert sorted(done.stdout.split()) == sorted(str(out / name) for name in written)
+    # Run 25 is the third alpha's (2.5) first size's second seed.
+    text, _ = svg_groups(out / "grid-run25.svg")
+    assert "alpha 2.5, step 25" in text
+    assert Image.open(out / "animation-run25.gif").n_frames == 26
+
+
+@pytest.mark.parametrize("arguments, code, words", [
+    (["no-such-folder"], 1, "cannot read no-such-folder"),
+    (["{sweep}", "--measure", "theil"], 2, "measure: 'theil' is not in the tables"),
+    (["{sweep}", "--run", "99"], 2, "run: the sweep has no run 99"),
+    (["{sweep}", "--measure", "entropy"], 2, "invalid choice: 'entropy'"),
+])
+def test_growth_plot_refuses_what_it_cannot_draw(tmp_path, sweep_folder, arguments, code, words):
+    arguments = [argument.replace("{sweep}", str(sweep_folder)) for argument in arguments]
+    done = subprocess.run([sys.executable, "-m", "growth.plot", *arguments, "--to", str(tmp_path / "f")],
+                          capture_output=True, text=True, cwd=tmp_path)
+    assert done.returncode == code and words in done.stderr, done.stderr
