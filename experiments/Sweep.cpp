@@ -87,7 +87,7 @@ private:
 
 std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options,
                        const std::function<void(RunRows&)>& write) {
-    const std::uint64_t end = options.shard.RunsIn(experiment.RunCount());
+    const std::uint64_t end = std::min(options.shard.RunsIn(experiment.RunCount()), options.endInShard);
     const std::uint64_t left = end > options.firstInShard ? end - options.firstInShard : 0;
     const auto jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(left, 1, std::max(1u, options.jobs)));
     RunQueue queue(options.firstInShard, end, 2 * std::uint64_t{jobs});

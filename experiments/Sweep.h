@@ -26,6 +26,9 @@ struct SweepOptions {
     unsigned jobs = 1;
     Shard shard;
     std::uint64_t firstInShard = 0;            // to resume: the shard's runs before it are done
+    // The shard's runs from this one on are left out: with firstInShard, a
+    // chunk of consecutive runs, which a cluster hands to one of its workers.
+    std::uint64_t endInShard = UINT64_MAX;
     // When it turns true, the runs under way end at their next step and no
     // run begins; the runs done before them in order are still handed over.
     const std::atomic<bool>* stop = nullptr;

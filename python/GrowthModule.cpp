@@ -42,10 +42,11 @@ struct SweepTables {
     std::uint64_t runsDone = 0;
 };
 
-// Runs the whole sweep on `jobs` threads; progress(runsDone) is called on
-// this thread now and then. Ctrl+C (or an exception from progress) ends
+// Runs the sweep's runs first to end - 1 (all of them by default) on `jobs`
+// threads; progress(runsDone) is called on this thread now and then. Ctrl+C (or an exception from progress) ends
 // the runs under way at their next step and is raised here.
-SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress) {
+SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
+                  std::uint64_t first, std::uint64_t end) {
     const experiments::Experiment experiment = ExperimentOf(texts);
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
@@ -55,6 +56,8 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     experiments::SweepOptions options;
     options.jobs = jobs;
     options.stop = &stop;
+    options.firstInShard = first;
+    options.endInShard = end;
     {
         py::gil_scoped_release released;
         experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
@@ -164,13 +167,17 @@ PYBIND11_MODULE(_growth, module) {
         [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
-           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress) {
-            const SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress);
+           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress, std::uint64_t first,
+           std::uint64_t end) {
+            const SweepTables tables =
+                Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress, first, end);
             return py::make_tuple(py::bytes(tables.steps), py::bytes(tables.runs), tables.runsDone);
         },
         py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
-        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"),
-        "The two tables of a sweep as the command line writes them: (steps.csv, runs.csv, runs done).");
+        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0,
+        py::arg("end") = UINT64_MAX,
+        "The two tables of a sweep, or of its runs first to end - 1, as the command line writes them: "
+        "(steps.csv, runs.csv, runs done).");
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,

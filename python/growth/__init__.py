@@ -264,7 +264,7 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
 
 def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, steps: int = 100, every: int = 1,
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
-          seed: Optional[int] = None, progress: bool = True) -> Tables:
+          seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None) -> Tables:
     """Run a sweep: every combination of the alphas, sizes and seeds.
 
     The same experiment as ``growth-batch`` runs, in the same order (alpha
@@ -292,6 +292,16 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         derived from ``seed`` as ``growth-batch --repetitions --seed`` does.
     progress : bool, optional
         A progress bar (tqdm) in a terminal or a notebook.
+    client : distributed.Client, optional
+        A Dask cluster to run the sweep on instead of this machine's
+        threads (``jobs`` is then not used): its workers run chunks of
+        consecutive runs, each chunk on one of their threads, and the chunks'
+        rows are gathered as they complete. A chunk whose worker is lost is
+        run again by another one. The tables are the same, bit for bit, as on
+        one machine. The workers need this package too.
+    chunk_runs : int, optional
+        Runs per chunk on a cluster (default: about eight chunks per worker
+        thread).
 
     Returns
     -------
@@ -305,25 +315,40 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     KeyboardInterrupt
         Ctrl+C ends the runs under way and is raised again.
     """
-    alphas = _list(alpha, "alpha", _text)
-    sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
-    seed_texts = _list(seeds, "seeds", _text)
     if jobs is None:
         jobs = os.cpu_count() or 1
     if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
         raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
-    texts = (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
-             None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
-             _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)))
+    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed)
     total = _engine(_growth.run_count, *texts[:5])
+    if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
+                                   or chunk_runs < 1):
+        raise ValueError(f"chunk_runs: {chunk_runs!r} is not a number of runs (1 or more)")
     bar = _progress_bar(total) if progress else None
+    advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
-        steps_text, runs_text, _ = _engine(_growth.sweep, *texts, int(jobs),
-                                           None if bar is None else lambda done: bar.update(done - bar.n))
+        if client is None:
+            steps_text, runs_text, _ = _engine(_growth.sweep, *texts, int(jobs), advance)
+        else:
+            from . import _cluster
+            # The texts are checked here, before any worker sees them.
+            _engine(_growth.sweep, *texts, 1, None, 0, 0)
+            steps_text, runs_text = _cluster.sweep_rows(client, texts, total,
+                                                        _cluster.chunk_size(total, client, chunk_runs), advance)
     finally:
         if bar is not None:
             bar.close()
     return Tables(steps=_steps_table(steps_text), runs=_runs_table(runs_text))
+
+
+def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed) -> tuple:
+    # The experiment as the engine takes it: the command line's texts.
+    alphas = _list(alpha, "alpha", _text)
+    sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
+    seed_texts = _list(seeds, "seeds", _text)
+    return (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
+            None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
+            _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)))
 
 
 def _is_size_list(size) -> bool:

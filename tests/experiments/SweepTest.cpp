@@ -221,6 +221,30 @@ TEST(Sweep, ShardsMergeIntoTheBytesOfTheWholeSweep) {
     EXPECT_THROW(MergeShards(temp / "merged-3", parts, FolderMode::Fresh, {}), UsageError);
 }
 
+TEST(Sweep, ChunksOfConsecutiveRunsJoinIntoTheBytesOfTheWholeSweep) {
+    const Experiment e = FixedSweep();
+    const Tables whole = InMemory(e, 3);
+    // Chunks of 5 runs (the last one short), each on its own number of
+    // threads, joined in order; a chunk past the end holds nothing.
+    Tables joined{StepsHeader(e.measures), RunsHeader()};
+    std::vector<std::uint64_t> runs;
+    for (std::uint64_t first = 0; first <= 45; first += 5) {
+        SweepOptions options;
+        options.jobs = 1 + static_cast<unsigned>(first % 4);
+        options.firstInShard = first;
+        options.endInShard = first + 5;
+        joined.handed += RunSweep(e, options, [&](RunRows& rows) {
+            runs.push_back(rows.run);
+            joined.steps += rows.steps;
+            joined.runs += rows.runRow;
+        });
+    }
+    EXPECT_EQ(joined.handed, 42u);
+    for (std::uint64_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k], k);
+    EXPECT_EQ(joined.steps, whole.steps);
+    EXPECT_EQ(joined.runs, whole.runs);
+}
+
 TEST(Sweep, TheLastStepDoneIsRecordedWhenALaterStepFails) {
     // Alpha 40 makes the grey levels pass 2^63 after a few steps; recorded
     // every 7th step, the last step done is one in between, whose row must
