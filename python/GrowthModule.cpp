@@ -7,10 +7,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Experiment.h"
@@ -36,8 +41,48 @@ experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const 
 // module hands to Python as UsageError(option, problem).
 experiments::Experiment ExperimentOf(const experiments::ExperimentTexts& texts) { return experiments::MakeExperiment(texts); }
 
+// Reads rows of numbers as the command line writes them ("nan" and "inf"
+// among them), `columns` to a row, onto the end of `values`: each the double
+// its text stands for (std::from_chars rounds correctly; whole numbers up
+// to 2^53 are exact). False when a value is no number or a row has another
+// length, or the last row lacks its line's end.
+bool ReadNumberRows(std::string_view rows, std::size_t columns, std::vector<double>& values) {
+    const char* at = rows.data();
+    const char* const end = rows.data() + rows.size();
+    while (at != end) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            double value = 0;
+            const std::from_chars_result read = std::from_chars(at, end, value);
+            const char expected = column + 1 == columns ? '\n' : ',';
+            if (read.ec != std::errc{} || read.ptr == end || *read.ptr != expected) return false;
+            values.push_back(value);
+            at = read.ptr + 1;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> HeaderNames(std::string_view header) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= header.size();) {
+        const std::size_t comma = std::min(header.find(',', at), header.size());
+        names.emplace_back(header.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return names;
+}
+
+py::array_t<double> ValuesArray(std::vector<double>&& values, std::size_t columns) {
+    // The array owns the vector's memory: no copy.
+    auto* owned = new std::vector<double>(std::move(values));
+    py::capsule free(owned, [](void* vector) { delete static_cast<std::vector<double>*>(vector); });
+    const auto rows = static_cast<py::ssize_t>(columns == 0 ? 0 : owned->size() / columns);
+    return py::array_t<double>({rows, static_cast<py::ssize_t>(columns)}, owned->data(), free);
+}
+
 struct SweepTables {
-    std::string steps;
+    std::string steps;           // the text, or only its header when read as numbers
+    std::vector<double> stepValues;
     std::string runs;
     std::uint64_t runsDone = 0;
 };
@@ -45,12 +90,15 @@ struct SweepTables {
 // Runs the sweep's runs first to end - 1 (all of them by default) on `jobs`
 // threads; progress(runsDone) is called on this thread now and then. Ctrl+C (or an exception from progress) ends
 // the runs under way at their next step and is raised here.
+// With asNumbers, the steps' rows are read into numbers as each run is
+// handed over, on this thread, while the others go on running.
 SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
-                  std::uint64_t first, std::uint64_t end) {
+                  std::uint64_t first, std::uint64_t end, bool asNumbers = false) {
     const experiments::Experiment experiment = ExperimentOf(texts);
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
     tables.runs = experiments::RunsHeader();
+    const std::size_t columns = HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1)).size();
     std::atomic<bool> stop{false};
     std::optional<py::error_already_set> pythonError;
     experiments::SweepOptions options;
@@ -60,11 +108,20 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     options.endInShard = end;
     {
         py::gil_scoped_release released;
+        // Python is asked (Ctrl+C, the progress bar) ten times a second, not
+        // after every run: taking the GIL per run costs more than short runs.
+        auto nextAsk = std::chrono::steady_clock::now();
         experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
-            tables.steps += rows.steps;
+            if (!asNumbers)
+                tables.steps += rows.steps;
+            else if (!ReadNumberRows(rows.steps, columns, tables.stepValues))
+                throw std::logic_error("a run's steps are not rows of numbers");
             tables.runs += rows.runRow;
             ++tables.runsDone;
             if (pythonError) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now < nextAsk) return;
+            nextAsk = now + std::chrono::milliseconds(100);
             py::gil_scoped_acquire held;
             try {
                 if (PyErr_CheckSignals() != 0) throw py::error_already_set();
@@ -76,6 +133,7 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
         });
     }
     if (pythonError) throw std::move(*pythonError);
+    if (!progress.is_none()) progress(tables.runsDone);
     return tables;
 }
 
@@ -149,6 +207,23 @@ py::tuple CellColours(const py::array_t<double, py::array::c_style | py::array::
     return py::make_tuple(fills, outlines);
 }
 
+// A table of numbers as the command line writes it, a header line of names
+// first: its names and its values as a rows x columns array of doubles.
+py::tuple NumberColumns(const py::bytes& table) {
+    const std::string_view text = table;
+    const std::size_t headerEnd = text.find('\n');
+    if (headerEnd == std::string_view::npos) throw py::value_error("the table has no header line");
+    const std::vector<std::string> names = HeaderNames(text.substr(0, headerEnd));
+    std::vector<double> values;
+    bool read = false;
+    {
+        py::gil_scoped_release released;
+        read = ReadNumberRows(text.substr(headerEnd + 1), names.size(), values);
+    }
+    if (!read) throw py::value_error("the table holds a value that is not a number, or a row of the wrong length");
+    return py::make_tuple(names, ValuesArray(std::move(values), names.size()));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_growth, module) {
@@ -179,6 +254,21 @@ PYBIND11_MODULE(_growth, module) {
         "The two tables of a sweep, or of its runs first to end - 1, as the command line writes them: "
         "(steps.csv, runs.csv, runs done).");
     module.def(
+        "sweep_numbers",
+        [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
+           const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
+           const std::optional<std::string>& steps, const std::optional<std::string>& every,
+           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress) {
+            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress,
+                                       0, UINT64_MAX, true);
+            const std::vector<std::string> names = HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1));
+            return py::make_tuple(names, ValuesArray(std::move(tables.stepValues), names.size()), py::bytes(tables.runs),
+                                  tables.runsDone);
+        },
+        py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
+        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"),
+        "A whole sweep: the steps table's names and values (rows x columns, float64), runs.csv, runs done.");
+    module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,
            const std::string& every) { return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {})); },
@@ -186,6 +276,8 @@ PYBIND11_MODULE(_growth, module) {
         "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
+    module.def("number_columns", &NumberColumns, py::arg("table"),
+               "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
     module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                const std::optional<std::string>& seed) {

@@ -53,7 +53,7 @@ flag() { dpkg-buildflags --get "$1"; }
 cmake -S . -B "$dir" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DGROWTH_TESTS=OFF -DGROWTH_BENCHMARKS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr \
   "-DCMAKE_CXX_FLAGS=$(flag CPPFLAGS) $(flag CXXFLAGS)" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(flag LDFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(flag LDFLAGS)" "-DCMAKE_MODULE_LINKER_FLAGS=$(flag LDFLAGS)" \
   "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
 if [ "$arch" = arm64 ]; then

@@ -128,14 +128,17 @@ _RUN_WHOLE = ("error_step", "error_col", "error_row")
 
 
 def _steps_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
-    source = io.BytesIO(text) if isinstance(text, bytes) else text
-    # round_trip: pandas' default float parser can miss the double a text
-    # stands for by a unit in the last place; the tables' texts are exact.
-    # Every column is a number: "nan" is the only missing one, "inf" a value.
-    table = pd.read_csv(source, keep_default_na=False, na_values=["nan"], float_precision="round_trip")
-    for column in table.columns:
-        table[column] = table[column].astype(_STEP_TYPES.get(column, "float64"))
-    return table
+    if not isinstance(text, bytes):
+        with open(text, "rb") as file:
+            text = file.read()
+    # Every column is a number ("nan" and "inf" among them), read by the
+    # engine into the doubles the texts stand for (pandas' default parser
+    # can miss by a unit in the last place, its exact one is slow).
+    return _steps_frame(*_growth.number_columns(text))
+
+
+def _steps_frame(names, values) -> pd.DataFrame:
+    return pd.DataFrame({name: values[:, k].astype(_STEP_TYPES.get(name, "float64")) for k, name in enumerate(names)})
 
 
 def _runs_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
@@ -328,7 +331,8 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
         if client is None:
-            steps_text, runs_text, _ = _engine(_growth.sweep, *texts, int(jobs), advance)
+            names, values, runs_text, _ = _engine(_growth.sweep_numbers, *texts, int(jobs), advance)
+            return Tables(steps=_steps_frame(names, values), runs=_runs_table(runs_text))
         else:
             from . import _cluster
             # The texts are checked here, before any worker sees them.

@@ -118,3 +118,20 @@ def test_help_reads_like_numpy_s():
         for section in ("Parameters\n    ----------", "Returns\n    -------"):
             assert section in text, (function.__name__, section)
     assert os.path.exists(os.path.join(os.path.dirname(growth.__file__), "py.typed"))
+
+
+def test_the_tables_are_read_into_the_doubles_their_texts_stand_for(tmp_path):
+    # Against an independent parser, pandas' exact one (strtod), on a sweep
+    # with infinities and nans in its measures.
+    folder = tmp_path / "out"
+    subprocess.run([BATCH, "--alpha", "0.3,1.9,40,1E400", "--seeds", "0:5", "--steps", "25", "--out", str(folder),
+                    "--quiet"], check=True, capture_output=True)
+    ours = growth.read(folder).steps
+    theirs = pd.read_csv(folder / "steps.csv", keep_default_na=False, na_values=["nan"], float_precision="round_trip")
+    assert list(ours.columns) == list(theirs.columns)
+    for column in ours.columns:
+        assert np.array_equal(ours[column].to_numpy(dtype=float), theirs[column].to_numpy(dtype=float), equal_nan=True)
+    assert np.isinf(ours["alpha"]).any()  # 1E400 is beyond the doubles
+    for table in (b"", b"a,b\n1,2\n3\n", b"a,b\n1,x\n", b"a\n1"):
+        with pytest.raises(ValueError):
+            growth._growth.number_columns(table)

@@ -4,7 +4,8 @@
 # metainfo, packs the last commit from two fresh clones and compares the
 # bytes, installs it with apt-get, starts the command of its desktop entry
 # once under Xvfb with a window manager, waits for the window, ends the
-# program and removes the package again.
+# program and removes the package again; then the same for python3-growth,
+# the growth package for Python, which it imports and runs growth-plot with.
 # Needs root or sudo, as installing does.
 # With --arm64, the same for the ARM64 package, which this machine cannot
 # install: its program is started from the unpacked package under qemu.
@@ -32,7 +33,7 @@ installed=
 cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
   # A check that failed after the install leaves no package behind.
-  [ -z "$installed" ] || as_root apt-get remove -y -q growth </dev/null >/dev/null || true
+  [ -z "$installed" ] || as_root apt-get remove -y -q growth python3-growth </dev/null >/dev/null || true
   stop_virtual_desktop
   rm -rf "$contents"
 }
@@ -114,14 +115,22 @@ done
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   clones=$(mktemp -d)
   sums=()
+  python_sums=()
   for folder in a second-clone-made-later; do
     git clone --quiet "$PWD" "$clones/$folder"
     sums+=("$(sha256sum <"$("$clones/$folder/scripts/package.sh" "${arch_flag[@]}" | tail -n 1)" | cut -d' ' -f1)")
+    if [ "$arch" = amd64 ]; then
+      python_sums+=("$(sha256sum <"$("$clones/$folder/scripts/package-python.sh" | tail -n 1)" | cut -d' ' -f1)")
+    fi
     sleep 1
   done
   rm -rf "$clones"
   echo "package-test: sha256 of the two packs: ${sums[0]} ${sums[1]}"
   [ "${sums[0]}" = "${sums[1]}" ] || fail "two clean clones packed different packages"
+  if [ "$arch" = amd64 ]; then
+    echo "package-test: sha256 of the two packs of python3-growth: ${python_sums[0]} ${python_sums[1]}"
+    [ "${python_sums[0]}" = "${python_sums[1]}" ] || fail "two clean clones packed different python3-growth packages"
+  fi
 fi
 
 # Validators print nothing for the desktop entry, and pass the metainfo.
@@ -164,6 +173,49 @@ if [ "$arch" = arm64 ]; then
   exit 0
 fi
 
+# python3-growth: what it holds and declares, lintian; installed, Debian's
+# Python imports it from anywhere and growth-plot draws a growth-batch sweep.
+python_checks() {
+  local python_package sweeps
+  python_package=$(./scripts/package-python.sh | tail -n 1)
+  echo "package-test: $python_package"
+  mkdir "$contents/python"
+  dpkg-deb -x "$python_package" "$contents/python"
+  for file in /usr/bin/growth-plot /usr/share/man/man1/growth-plot.1.gz /usr/share/doc/python3-growth/copyright \
+    /usr/lib/python3/dist-packages/growth/__init__.py /usr/lib/python3/dist-packages/growth/plot.py \
+    /usr/lib/python3/dist-packages/growth/py.typed; do
+    [ -f "$contents/python$file" ] || fail "python3-growth: missing $file"
+  done
+  ls "$contents"/python/usr/lib/python3/dist-packages/growth/_growth.cpython-311-*.so >/dev/null ||
+    fail "python3-growth: no engine for Python 3.11"
+  local python_depends
+  python_depends=$(dpkg-deb -f "$python_package" Depends)
+  echo "package-test: python3-growth Depends: $python_depends"
+  for needed in libc6 libstdc++6 python3 python3-numpy python3-pandas; do
+    names "$python_depends" | grep -qxF "$needed" || fail "python3-growth: Depends lacks $needed"
+  done
+  grep -qF 'python3 (<< 3.12)' <<<"$python_depends" || fail "python3-growth: Depends allows a Python it was not built for"
+  names "$(dpkg-deb -f "$python_package" Recommends)" | grep -qxF python3-matplotlib ||
+    fail "python3-growth: Recommends lacks python3-matplotlib"
+  said=$(lintian --pedantic --display-info --display-experimental "$python_package" 2>&1 | grep -v 'running with root privileges') ||
+    true
+  [ -z "$said" ] || fail "lintian (python3-growth): $said"
+  as_root apt-get install -y -q "$python_package" </dev/null >/dev/null
+  local printed
+  printed=$(cd / && env -u PYTHONPATH /usr/bin/python3 -s -c \
+    "import growth; print(growth.__file__); print(growth.run(1.9, 7).measures.tail())") || fail "python3-growth: import failed"
+  grep -q '^/usr/lib/python3/dist-packages/growth/__init__.py$' <<<"$printed" || fail "python3-growth: imported from elsewhere"
+  grep -q '^ *100 ' <<<"$printed" || fail "python3-growth: the run's measures lack step 100: $printed"
+  sweeps=$(mktemp -d)
+  growth-batch --alpha 0.9,1.9 --seeds 1:3 --steps 10 --out "$sweeps/packed" --quiet
+  (cd / && env -u PYTHONPATH PYTHONNOUSERSITE=1 growth-plot "$sweeps/packed" >/dev/null) || fail "growth-plot failed"
+  [ -s "$sweeps/packed/figures/phase-max_share.svg" ] && [ -s "$sweeps/packed/figures/animation-run0.gif" ] ||
+    fail "growth-plot wrote no figures"
+  rm -rf "$sweeps"
+  man -w growth-plot >/dev/null || fail "man finds no page for growth-plot"
+  echo "package-test: python3-growth: lintian clean, installed, imported from /usr/lib/python3, growth-plot drew a sweep"
+}
+
 # Installed, the desktop entry's command starts the program and shows the window.
 export DEBIAN_FRONTEND=noninteractive
 installed=yes
@@ -174,6 +226,11 @@ shows_window_and_ends_with_zero installed "$command"
 [ "$(command -v growth-batch)" = /usr/bin/growth-batch ] || fail "growth-batch is not installed in /usr/bin"
 runs_a_sweep growth-batch
 man -w growth-batch >/dev/null || fail "man finds no page for growth-batch"
+python_checks
+
+as_root apt-get remove -y -q python3-growth </dev/null >/dev/null
+[ ! -e /usr/bin/growth-plot ] && ! (cd / && env -u PYTHONPATH /usr/bin/python3 -s -c "import growth" 2>/dev/null) ||
+  fail "removing python3-growth left the package"
 
 as_root apt-get remove -y -q growth </dev/null >/dev/null
 installed=
