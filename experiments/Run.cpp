@@ -7,18 +7,35 @@
 #include "Random.h"
 #include "Tables.h"
 
+#include <iterator>
+#include <type_traits>
+
 namespace experiments {
 
 namespace {
 
-void AppendMeasures(std::string& row, const MeasureSet& chosen, const MeasureValues& v) {
+// Hands the chosen measures to `put` in the order of their columns: a double,
+// or a count as a whole number.
+template <class Put>
+void ForEachMeasure(const MeasureSet& chosen, const MeasureValues& v, Put put) {
     const double values[] = {v.mean, v.min, v.max, v.maxShare, v.hhi, v.effectiveCells, v.gini, v.theil};
     for (std::size_t i = 0; i < kMeasureCount; ++i) {
         if (!chosen.Has(static_cast<Measure>(i))) continue;
-        row += ',';
-        if (i < std::size(values)) AppendNumber(row, values[i]);
-        else row += std::to_string(static_cast<Measure>(i) == Measure::RedCells ? v.redCells : v.zeroCells);
+        if (i < std::size(values)) put(values[i]);
+        else put(static_cast<Measure>(i) == Measure::RedCells ? v.redCells : v.zeroCells);
     }
+}
+
+void AppendMeasures(std::string& row, const MeasureSet& chosen, const MeasureValues& v) {
+    ForEachMeasure(chosen, v, [&row](auto value) {
+        row += ',';
+        if constexpr (std::is_integral_v<decltype(value)>) row += std::to_string(value);
+        else AppendNumber(row, value);
+    });
+}
+
+void AppendMeasureNumbers(std::vector<double>& numbers, const MeasureSet& chosen, const MeasureValues& v) {
+    ForEachMeasure(chosen, v, [&numbers](auto value) { numbers.push_back(static_cast<double>(value)); });
 }
 
 double AlphaColumn(const AlphaValue& alpha) {
@@ -29,7 +46,7 @@ double AlphaColumn(const AlphaValue& alpha) {
 }  // namespace
 
 std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
-                                  const RecordedGrid& recorded) {
+                                  const RecordedGrid& recorded, StepsAs stepsAs) {
     const RunParameters p = RunAt(e, run);
     const AlphaValue& alpha = e.alphas[p.alphaIndex];
     const GridSize size = e.sizes[p.sizeIndex];
@@ -39,6 +56,8 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     std::string prefix = std::to_string(run) + ",";
     AppendNumber(prefix, AlphaColumn(alpha));
     prefix += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
+    const double numberPrefix[] = {static_cast<double>(run), AlphaColumn(alpha), static_cast<double>(size.cols),
+                                   static_cast<double>(size.rows), static_cast<double>(p.seed)};
 
     // The seeded grid, and the grid after `steps` steps; none when a step fails.
     auto seeded = [&] {
@@ -56,10 +75,16 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
 
     MeasureCalculator calculator(e.measures);
     auto record = [&](std::int64_t at, const StateGrid& grid) {
-        rows.steps += prefix;
-        rows.steps += std::to_string(at);
-        AppendMeasures(rows.steps, e.measures, calculator.Of(grid));
-        rows.steps += '\n';
+        if (stepsAs == StepsAs::Numbers) {
+            rows.stepNumbers.insert(rows.stepNumbers.end(), std::begin(numberPrefix), std::end(numberPrefix));
+            rows.stepNumbers.push_back(static_cast<double>(at));
+            AppendMeasureNumbers(rows.stepNumbers, e.measures, calculator.Of(grid));
+        } else {
+            rows.steps += prefix;
+            rows.steps += std::to_string(at);
+            AppendMeasures(rows.steps, e.measures, calculator.Of(grid));
+            rows.steps += '\n';
+        }
         if (recorded) recorded(at, grid);
     };
     StateGrid grid = seeded();

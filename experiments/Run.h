@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Experiment.h"
 #include "StateGrid.h"
@@ -26,19 +27,26 @@ struct RunOutcome {
     std::string finalDigest;                         // of the states as the run left them
 };
 
-// What a run adds to the two tables, in their formats (Tables.h).
+// What a run adds to the two tables, in their formats (Tables.h). With
+// StepsAs::Numbers, the steps table's rows come as numbers instead of text:
+// the same columns row after row (whole numbers as doubles, exact up to
+// 2^53), the values the text would stand for.
 struct RunRows {
     std::uint64_t run = 0;
     std::string steps;
+    std::vector<double> stepNumbers;
     std::string runRow;
     RunOutcome outcome;
 };
+
+enum class StepsAs { Text, Numbers };
 
 // Called with every recorded step's grid, for pictures.
 using RecordedGrid = std::function<void(std::int64_t step, const StateGrid& grid)>;
 
 // Runs one run; none when `stop` became true before it was done.
 std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,
-                                  const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {});
+                                  const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {},
+                                  StepsAs stepsAs = StepsAs::Text);
 
 }  // namespace experiments

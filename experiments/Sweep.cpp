@@ -99,7 +99,7 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
             while (const auto k = queue.Take()) {
                 const std::uint64_t run = options.shard.Run(*k);
                 const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
-                queue.Done(*k, ExecuteRun(experiment, run, &halt, frames));
+                queue.Done(*k, ExecuteRun(experiment, run, &halt, frames, options.stepsAs));
             }
         } catch (...) {
             halt = true;

@@ -32,6 +32,8 @@ struct SweepOptions {
     // When it turns true, the runs under way end at their next step and no
     // run begins; the runs done before them in order are still handed over.
     const std::atomic<bool>* stop = nullptr;
+    // The steps table's rows as text (the files') or as numbers.
+    StepsAs stepsAs = StepsAs::Text;
     // The pictures of a run, when it is one that wants them.
     std::function<RecordedGrid(std::uint64_t run)> framesOf;
 };

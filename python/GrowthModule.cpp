@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,15 +89,14 @@ struct SweepTables {
 // Runs the sweep's runs first to end - 1 (all of them by default) on `jobs`
 // threads; progress(runsDone) is called on this thread now and then. Ctrl+C (or an exception from progress) ends
 // the runs under way at their next step and is raised here.
-// With asNumbers, the steps' rows are read into numbers as each run is
-// handed over, on this thread, while the others go on running.
+// With asNumbers, the steps' rows come as numbers, not text (only the
+// header is text then).
 SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
                   std::uint64_t first, std::uint64_t end, bool asNumbers = false) {
     const experiments::Experiment experiment = ExperimentOf(texts);
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
     tables.runs = experiments::RunsHeader();
-    const std::size_t columns = HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1)).size();
     std::atomic<bool> stop{false};
     std::optional<py::error_already_set> pythonError;
     experiments::SweepOptions options;
@@ -106,16 +104,17 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     options.stop = &stop;
     options.firstInShard = first;
     options.endInShard = end;
+    options.stepsAs = asNumbers ? experiments::StepsAs::Numbers : experiments::StepsAs::Text;
     {
         py::gil_scoped_release released;
         // Python is asked (Ctrl+C, the progress bar) ten times a second, not
         // after every run: taking the GIL per run costs more than short runs.
         auto nextAsk = std::chrono::steady_clock::now();
         experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
-            if (!asNumbers)
+            if (asNumbers)
+                tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
+            else
                 tables.steps += rows.steps;
-            else if (!ReadNumberRows(rows.steps, columns, tables.stepValues))
-                throw std::logic_error("a run's steps are not rows of numbers");
             tables.runs += rows.runRow;
             ++tables.runsDone;
             if (pythonError) return;

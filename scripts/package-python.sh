@@ -19,6 +19,8 @@ fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date -u -d "$(sed -n '1s/.*(\(.*\))$/\1/p' NEWS)" +%s)
 fi
+# dpkg-deb dates the archive's members by it too.
+export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(growth VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 root=$dir/python3-growth

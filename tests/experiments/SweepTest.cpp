@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -243,6 +246,35 @@ TEST(Sweep, ChunksOfConsecutiveRunsJoinIntoTheBytesOfTheWholeSweep) {
     for (std::uint64_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k], k);
     EXPECT_EQ(joined.steps, whole.steps);
     EXPECT_EQ(joined.runs, whole.runs);
+}
+
+TEST(Sweep, StepsAsNumbersAreTheValuesTheirTextStandsFor) {
+    // Every measure, failing runs among them (infinities, nans), against
+    // the text read back with strtod.
+    const Experiment e = FixedSweep();
+    const Tables text = InMemory(e, 2);
+    std::vector<double> numbers;
+    SweepOptions options;
+    options.jobs = 3;
+    options.stepsAs = StepsAs::Numbers;
+    RunSweep(e, options, [&](RunRows& rows) {
+        EXPECT_TRUE(rows.steps.empty());
+        numbers.insert(numbers.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
+    });
+    std::vector<double> read;
+    std::istringstream lines(text.steps.substr(text.steps.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) read.push_back(std::strtod(field.c_str(), nullptr));
+    }
+    ASSERT_EQ(numbers.size(), read.size());
+    bool sawInfinity = false;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        sawInfinity |= std::isinf(read[k]);
+        if (std::isnan(read[k])) EXPECT_TRUE(std::isnan(numbers[k])) << k;
+        else EXPECT_EQ(std::bit_cast<std::uint64_t>(numbers[k]), std::bit_cast<std::uint64_t>(read[k])) << k;
+    }
+    EXPECT_TRUE(sawInfinity);
 }
 
 TEST(Sweep, TheLastStepDoneIsRecordedWhenALaterStepFails) {
