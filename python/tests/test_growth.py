@@ -113,7 +113,9 @@ def test_the_progress_bar_counts_the_runs(capsys):
 
 
 def test_help_reads_like_numpy_s():
-    for function in (growth.run, growth.sweep, growth.read):
+    import growth.plot
+    for function in (growth.run, growth.sweep, growth.read, growth.plot.grid, growth.plot.measure, growth.plot.phase,
+                     growth.plot.animate):
         text = function.__doc__
         for section in ("Parameters\n    ----------", "Returns\n    -------"):
             assert section in text, (function.__name__, section)
