@@ -191,10 +191,17 @@ def test_a_cluster_with_tls_runs_a_sweep_only_for_a_client_with_its_certificate(
         host, port = started.address[len("tls://"):].rsplit(":", 1)
         context = ssl.create_default_context(cafile=str(certificates / "ca.pem"))
         context.check_hostname = False
-        with pytest.raises(ssl.SSLError, match="CERTIFICATE_REQUIRED|certificate required"):
+        # The scheduler ends the connection: with TLS's alert that a
+        # certificate is required, or, when the connection is gone before
+        # the alert is read, without a word.
+        try:
             with socket.create_connection((host, int(port)), timeout=10) as raw:
                 with context.wrap_socket(raw) as connection:
-                    connection.sendall(b"\0" * 8)
-                    connection.recv(1)
+                    received = connection.recv(1)
+        except (ssl.SSLError, ConnectionResetError) as error:
+            ended = str(error)
+        else:
+            ended = "closed" if received == b"" else None
+        assert ended, "a connection without a certificate was served"
     finally:
         started.stop()
