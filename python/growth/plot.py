@@ -213,8 +213,17 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")
     ax.set_title(f"{size[0]} x {size[1]} cells, median and {quantiles[0]:g} to {quantiles[1]:g} quantiles "
                  f"over {seeds} seeds", fontsize="medium")
-    ax.legend(fontsize="small")
+    _legend(ax, len(alphas))
     return ax
+
+
+def _legend(ax, lines: int) -> None:
+    # A few lines' legend inside the axes; more of them beside the axes, so
+    # that it covers no line.
+    if lines <= 6:
+        ax.legend(fontsize="small")
+    else:
+        ax.legend(fontsize="small", loc="center left", bbox_to_anchor=(1.01, 0.5), ncol=1 + (lines - 1) // 16)
 
 
 def _last_steps(tables: Tables) -> pd.DataFrame:
@@ -267,7 +276,7 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]}) at the last step")
     seeds = last.groupby(["cols", "rows", "alpha"])["seed"].nunique().max()
     ax.set_title(f"median and {quantiles[0]:g} to {quantiles[1]:g} quantiles over {seeds} seeds", fontsize="medium")
-    ax.legend(fontsize="small")
+    _legend(ax, len(sizes))
     return ax
 
 
