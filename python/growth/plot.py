@@ -154,11 +154,15 @@ def _colours(count: int):
     return colormaps["viridis"](np.linspace(0.0, 0.9, max(count, 1)))
 
 
-def _quartiles(values: pd.core.groupby.SeriesGroupBy, quantiles: Tuple[float, float]):
+def _median_and_band(ax, values: pd.core.groupby.SeriesGroupBy, quantiles: Tuple[float, float], colour, label: str,
+                     gid: str, **style) -> None:
+    # One line of the groups' medians, named `gid`, over the band between
+    # their two quantiles.
     median = values.median()
-    low = values.quantile(quantiles[0])
-    high = values.quantile(quantiles[1])
-    return median, low, high
+    line, = ax.plot(median.index, median.values, color=colour, label=label, **style)
+    line.set_gid(gid)
+    ax.fill_between(median.index, values.quantile(quantiles[0]).values, values.quantile(quantiles[1]).values,
+                    color=colour, alpha=0.25, linewidth=0)
 
 
 def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", size: Optional[Tuple[int, int]] = None,
@@ -204,10 +208,7 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     alphas = list(dict.fromkeys(chosen["alpha"]))
     for alpha, colour in zip(alphas, _colours(len(alphas))):
         values = chosen[chosen["alpha"] == alpha].groupby("step")[measure]
-        median, low, high = _quartiles(values, quantiles)
-        line, = ax.plot(median.index, median.values, color=colour, label=f"alpha {texts[alpha]}")
-        line.set_gid(f"alpha={texts[alpha]}")
-        ax.fill_between(median.index, low.values, high.values, color=colour, alpha=0.25, linewidth=0)
+        _median_and_band(ax, values, quantiles, colour, f"alpha {texts[alpha]}", f"alpha={texts[alpha]}")
     seeds = chosen.groupby("alpha")["seed"].nunique().max()
     ax.set_xlabel("step")
     ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")
@@ -266,11 +267,8 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     sizes = list(dict.fromkeys(zip(last["cols"], last["rows"])))
     for (cols, rows), colour in zip(sizes, _colours(len(sizes))):
         values = last[(last["cols"] == cols) & (last["rows"] == rows)].groupby("alpha")[measure]
-        median, low, high = _quartiles(values, quantiles)
-        line, = ax.plot(median.index, median.values, marker="o", markersize=3, color=colour,
-                        label=f"{cols} x {rows} cells")
-        line.set_gid(f"size={cols}x{rows}")
-        ax.fill_between(median.index, low.values, high.values, color=colour, alpha=0.25, linewidth=0)
+        _median_and_band(ax, values, quantiles, colour, f"{cols} x {rows} cells", f"size={cols}x{rows}", marker="o",
+                         markersize=3)
     ax.axvline(1.0, color="grey", linestyle="--", linewidth=1).set_gid("alpha=1")
     ax.set_xlabel("alpha")
     ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]}) at the last step")
