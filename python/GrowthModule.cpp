@@ -242,31 +242,23 @@ PYBIND11_MODULE(_growth, module) {
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
            const std::vector<std::string>& measures, unsigned jobs, const py::object& progress, std::uint64_t first,
-           std::uint64_t end) {
-            const SweepTables tables =
-                Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress, first, end);
-            return py::make_tuple(py::bytes(tables.steps), py::bytes(tables.runs), tables.runsDone);
+           std::uint64_t end, bool numbers) {
+            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress,
+                                       first, end, numbers);
+            py::object stepsTable = py::bytes(tables.steps);
+            if (numbers) {
+                const std::vector<std::string> names =
+                    HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1));
+                stepsTable = py::make_tuple(names, ValuesArray(std::move(tables.stepValues), names.size()));
+            }
+            return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone);
         },
         py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
         py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0,
-        py::arg("end") = UINT64_MAX,
-        "The two tables of a sweep, or of its runs first to end - 1, as the command line writes them: "
-        "(steps.csv, runs.csv, runs done).");
-    module.def(
-        "sweep_numbers",
-        [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
-           const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
-           const std::optional<std::string>& steps, const std::optional<std::string>& every,
-           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress) {
-            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress,
-                                       0, UINT64_MAX, true);
-            const std::vector<std::string> names = HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1));
-            return py::make_tuple(names, ValuesArray(std::move(tables.stepValues), names.size()), py::bytes(tables.runs),
-                                  tables.runsDone);
-        },
-        py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
-        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"),
-        "A whole sweep: the steps table's names and values (rows x columns, float64), runs.csv, runs done.");
+        py::arg("end") = UINT64_MAX, py::arg("numbers") = false,
+        "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
+        "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
+        "float64 array).");
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,

@@ -125,6 +125,8 @@ _STEP_TYPES = {"run": "int64", "cols": "int32", "rows": "int32", "seed": "int64"
                "zero_cells": "int64"}
 _RUN_TEXTS = ("alpha_text", "outcome", "error_kind", "error_message", "final_digest")
 _RUN_WHOLE = ("error_step", "error_col", "error_row")
+# The end run of a sweep of all its runs.
+_ALL_RUNS = 2**64 - 1
 
 
 def _steps_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
@@ -331,18 +333,16 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
         if client is None:
-            names, values, runs_text, _ = _engine(_growth.sweep_numbers, *texts, int(jobs), advance)
+            (names, values), runs_text, _ = _engine(_growth.sweep, *texts, int(jobs), advance, 0, _ALL_RUNS, True)
             return Tables(steps=_steps_frame(names, values), runs=_runs_table(runs_text))
-        else:
-            from . import _cluster
-            # The texts are checked here, before any worker sees them.
-            _engine(_growth.sweep, *texts, 1, None, 0, 0)
-            steps_text, runs_text = _cluster.sweep_rows(client, texts, total,
-                                                        _cluster.chunk_size(total, client, chunk_runs), advance)
+        from . import _cluster
+        # sweep_rows checks the texts on this machine before any worker sees them.
+        steps_text, runs_text = _engine(_cluster.sweep_rows, client, texts, total,
+                                        _cluster.chunk_size(total, client, chunk_runs), advance)
+        return Tables(steps=_steps_table(steps_text), runs=_runs_table(runs_text))
     finally:
         if bar is not None:
             bar.close()
-    return Tables(steps=_steps_table(steps_text), runs=_runs_table(runs_text))
 
 
 def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed) -> tuple:

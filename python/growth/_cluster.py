@@ -39,6 +39,7 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
     another one (Dask does so); every chunk counts once, in its place."""
     from distributed import as_completed
 
+    # No runs: the headers, and the texts checked before any chunk is sent.
     steps_header, runs_header, _ = _growth.sweep(*texts, 1, None, 0, 0)
     firsts = list(range(0, total, chunk))
     # Keys of this sweep alone: another sweep's chunks are not results of it.

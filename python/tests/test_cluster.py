@@ -32,8 +32,7 @@ class Cluster:
 
     def __init__(self, folder, tls=None):
         self.folder, self.tls, self.workers = folder, tls, []
-        environment = dict(os.environ, PYTHONPATH=PACKAGE)
-        self.environment = environment
+        self.environment = dict(os.environ, PYTHONPATH=PACKAGE)
         scheduler_file = folder / "scheduler.json"
         command = ["dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                    "--scheduler-file", str(scheduler_file)]
