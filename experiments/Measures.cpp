@@ -1,7 +1,9 @@
 #include "Measures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -13,6 +15,98 @@
 
 namespace experiments {
 
+namespace {
+
+// Neumaier's compensated sum: the rounding error of every addition is kept
+// apart, so that sum + correction is the sum of N terms to within some
+// N 2^-106 of it instead of N 2^-53.
+class CompensatedSum {
+public:
+    void Add(double x) {
+        const double t = FSum + x;
+        FCorrection += std::fabs(FSum) >= std::fabs(x) ? (FSum - t) + x : (x - t) + FSum;
+        FSum = t;
+    }
+    double Value() const { return FSum + FCorrection; }
+    double Sum() const { return FSum; }
+    double Correction() const { return FCorrection; }
+
+private:
+    double FSum = 0, FCorrection = 0;
+};
+
+// a x b = p + e exactly (Dekker's product; contraction is off, so no
+// operation here is fused).
+void TwoProduct(double a, double b, double& p, double& e) {
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    auto split = [](double x, double& high, double& low) {
+        const double t = kSplit * x;
+        high = t - (t - x);
+        low = x - high;
+    };
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    p = a * b;
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The mean of the scaled states as high + low: the compensated sum divided
+// by the cell count, the remainder of the first division carried into the
+// second, so that high + low is within some 2^-100 of the exact mean.
+struct Mean {
+    double high = 0, low = 0;
+};
+
+Mean MeanOf(const CompensatedSum& total, double cells) {
+    Mean m;
+    m.high = total.Value() / cells;
+    double p, e;
+    TwoProduct(m.high, cells, p, e);
+    // total.Value() - p is exact: the two lie within a rounding of each other.
+    m.low = (((total.Value() - p) - e) + ((total.Sum() - total.Value()) + total.Correction())) / cells;
+    return m;
+}
+
+// d = z / mu - 1 for z >= 0 and the mean mu. Where z lies within a factor 2
+// of it, z - high is exact (Sterbenz) and the low part is taken off before
+// the one rounding division, so d keeps its digits however near the mean z
+// is (the division by high instead of mu changes d by a factor 1 + 2^-52 at
+// most); elsewhere |d| >= 1/2 and the quotient's rounding is small beside it.
+double Deviation(double z, const Mean& mu) {
+    if (z >= mu.high / 2 && z <= 2 * mu.high) return ((z - mu.high) - mu.low) / mu.high;
+    return z / mu.high - 1;
+}
+
+// 1 / (k (k - 1)) for k = 2 .. 17: the coefficients of
+// (1 + d) ln(1 + d) - d = d^2 sum_k (-d)^(k-2) / (k (k - 1)).
+constexpr auto kTheilSeries = [] {
+    std::array<double, 16> c{};
+    for (int k = 2; k <= 17; ++k) c[static_cast<std::size_t>(k - 2)] = 1.0 / (k * (k - 1.0));
+    return c;
+}();
+
+// r ln r - r + 1 for r = 1 + d, which is never negative (0 at r = 1, 1 at
+// r = 0). For |d| <= 1/16 the series: its terms fall by at least 16 each, so
+// 16 of them leave out less than 2^-64 relatively, and the bracket is a sum
+// of decreasing alternating terms from 1/2, so it stays above 0.49 and
+// rounds to a few units in its last place. Farther out the value is at least
+// 0.0019 and the direct form in the extended format loses no more than a
+// factor of 35 of its 2^-64 to cancellation.
+double TheilTerm(double z, const Mean& mu) {
+    if (z == 0) return 1;
+    const double d = Deviation(z, mu);
+    if (std::fabs(d) <= 0.0625) {
+        double bracket = kTheilSeries.back();
+        for (std::size_t k = kTheilSeries.size() - 1; k-- > 0;) bracket = bracket * -d + kTheilSeries[k];
+        return d * d * bracket;
+    }
+    const rtl::Extended r = rtl::Extended(z) / rtl::Extended(mu.high);
+    return std::max(0.0, (r * rtl::ExtendedLn(r) - (r - rtl::Extended(1))).ToDouble());
+}
+
+}  // namespace
+
 MeasureSet MeasureSet::All() {
     MeasureSet set;
     set.FChosen.fill(true);
@@ -23,13 +117,13 @@ MeasureSet MeasureSet::Parse(const std::vector<std::string>& names, const std::s
     if (names.empty()) return All();
     MeasureSet set;
     for (const std::string& name : names) {
-        const auto found = std::find(kMeasureNames.begin(), kMeasureNames.end(), name);
-        if (found == kMeasureNames.end()) {
+        const auto found = std::find_if(kMeasures.begin(), kMeasures.end(), [&](const MeasureColumn& m) { return m.name == name; });
+        if (found == kMeasures.end()) {
             std::string known;
-            for (std::string_view n : kMeasureNames) known += (known.empty() ? "" : ", ") + std::string(n);
+            for (const MeasureColumn& m : kMeasures) known += (known.empty() ? "" : ", ") + std::string(m.name);
             throw UsageError(option, "unknown measure '" + name + "' (known: " + known + ")");
         }
-        bool& chosen = set.FChosen[static_cast<std::size_t>(found - kMeasureNames.begin())];
+        bool& chosen = set.FChosen[static_cast<std::size_t>(found - kMeasures.begin())];
         if (chosen) throw UsageError(option, "measure '" + name + "' is given twice");
         chosen = true;
     }
@@ -39,8 +133,17 @@ MeasureSet MeasureSet::Parse(const std::vector<std::string>& names, const std::s
 std::vector<std::string_view> MeasureSet::Names() const {
     std::vector<std::string_view> names;
     for (std::size_t i = 0; i < kMeasureCount; ++i)
-        if (FChosen[i]) names.push_back(kMeasureNames[i]);
+        if (FChosen[i]) names.push_back(kMeasures[i].name);
     return names;
+}
+
+template <class Body>
+void MeasureCalculator::EachCell(std::size_t count, Body&& body) {
+    for (std::size_t begin = 0; begin < count; begin += kPulseCells) {
+        if (FPulse) FPulse();
+        const std::size_t end = std::min(count, begin + kPulseCells);
+        for (std::size_t i = begin; i < end; ++i) body(i);
+    }
 }
 
 void MeasureCalculator::SortByState(const StateGrid& grid) {
@@ -51,12 +154,12 @@ void MeasureCalculator::SortByState(const StateGrid& grid) {
     // same for every cell; its buffers are kept for the next call.
     const std::size_t n = grid.CellCount();
     FKeys.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    EachCell(n, [&](std::size_t i) {
         std::uint64_t bits;
         const double state = grid.StateOf(i);
         std::memcpy(&bits, &state, sizeof bits);
         FKeys[i] = {bits, static_cast<std::uint32_t>(i)};
-    }
+    });
     if (n < (1u << 14)) {
         std::sort(FKeys.begin(), FKeys.end());
     } else {
@@ -66,28 +169,28 @@ void MeasureCalculator::SortByState(const StateGrid& grid) {
         std::vector<std::size_t> counts(1u << kDigit);
         for (int shift = 0; shift < 64; shift += kDigit) {
             std::fill(counts.begin(), counts.end(), 0);
-            for (const auto& key : FKeys) ++counts[(key.first >> shift) & kMask];
+            EachCell(n, [&](std::size_t i) { ++counts[(FKeys[i].first >> shift) & kMask]; });
             if (counts[(FKeys[0].first >> shift) & kMask] == n) continue;
             std::size_t total = 0;
             for (std::size_t& count : counts) total += std::exchange(count, total);
-            for (const auto& key : FKeys) FSpare[counts[(key.first >> shift) & kMask]++] = key;
+            EachCell(n, [&](std::size_t i) { FSpare[counts[(FKeys[i].first >> shift) & kMask]++] = FKeys[i]; });
             FKeys.swap(FSpare);
         }
     }
-    for (std::size_t k = 0; k < n; ++k) {
+    EachCell(n, [&](std::size_t k) {
         FOrder[k] = FKeys[k].second;
         std::memcpy(&FSorted[k], &FKeys[k].first, sizeof(double));
-    }
+    });
 }
 
-void MeasureCalculator::SortedScaled(const StateGrid& grid, double max) {
+void MeasureCalculator::Sorted(const StateGrid& grid) {
     const std::size_t n = grid.CellCount();
     if (FOrder.size() != n) {
         FOrder.resize(n);
         std::iota(FOrder.begin(), FOrder.end(), 0u);
     }
     FSorted.resize(n);
-    for (std::size_t k = 0; k < n; ++k) FSorted[k] = grid.StateOf(FOrder[k]);
+    EachCell(n, [&](std::size_t k) { FSorted[k] = grid.StateOf(FOrder[k]); });
     if (std::is_sorted(FSorted.begin(), FSorted.end())) {
         // kept as it was
     } else if (std::is_sorted(FSorted.rbegin(), FSorted.rend())) {
@@ -97,7 +200,6 @@ void MeasureCalculator::SortedScaled(const StateGrid& grid, double max) {
     } else {
         SortByState(grid);
     }
-    for (double& y : FSorted) y /= max;
 }
 
 MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
@@ -105,53 +207,69 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     const std::size_t n = grid.CellCount();
     const double cells = static_cast<double>(n);
     if (FChosen.Has(Measure::Mean)) {
+        if (FPulse) FPulse();
         try {
-            v.mean = growth::MomentsOf(grid, grid.CellCount32()).mean;
+            v[Measure::Mean] = growth::MomentsOf(grid, grid.CellCount32()).mean;
         } catch (const EOverflow&) {
-            v.mean = std::numeric_limits<double>::infinity();
+            v[Measure::Mean] = std::numeric_limits<double>::infinity();
         }
     }
     double min = grid.StateOf(0), max = min;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t red = 0, zero = 0;
+    EachCell(n, [&](std::size_t i) {
         const double x = grid.StateOf(i);
         min = std::min(min, x);
         max = std::max(max, x);
-        v.redCells += x > 255.0;
-        v.zeroCells += x == 0.0;
-    }
-    v.min = min;
-    v.max = max;
+        red += x > 255.0;
+        zero += x == 0.0;
+    });
+    v[Measure::Min] = min;
+    v[Measure::Max] = max;
+    v[Measure::RedCells] = static_cast<double>(red);
+    v[Measure::ZeroCells] = static_cast<double>(zero);
     const bool shares = FChosen.Has(Measure::MaxShare) || FChosen.Has(Measure::Hhi) ||
                         FChosen.Has(Measure::EffectiveCells) || FChosen.Has(Measure::Gini) || FChosen.Has(Measure::Theil);
     if (!shares) return v;
     if (max == 0) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        v.maxShare = v.hhi = v.effectiveCells = v.gini = v.theil = nan;
+        for (Measure m : {Measure::MaxShare, Measure::Hhi, Measure::EffectiveCells, Measure::Gini, Measure::Theil}) v[m] = nan;
         return v;
     }
-    double total = 0, squares = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = grid.StateOf(i) / max;
-        total += y;
-        squares += y * y;
+    // The states scaled by a power of two that brings the largest into
+    // [1/2, 1): exact, except for states below 2^-1022 of the largest,
+    // which weigh nothing beside it.
+    int exponent = 0;
+    std::frexp(max, &exponent);
+    auto scaled = [&](double x) { return std::ldexp(x, -exponent); };
+    CompensatedSum total;
+    EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
+    const double z = total.Value();
+    const Mean mu = MeanOf(total, cells);
+    v[Measure::MaxShare] = std::clamp(scaled(max) / z, 1 / cells, 1.0);
+    if (FChosen.Has(Measure::Hhi) || FChosen.Has(Measure::EffectiveCells)) {
+        CompensatedSum squares;
+        EachCell(n, [&](std::size_t i) {
+            const double d = Deviation(scaled(grid.StateOf(i)), mu);
+            squares.Add(d * d);
+        });
+        const double spread = 1 + squares.Value() / cells;
+        v[Measure::Hhi] = std::min(1.0, spread / cells);
+        v[Measure::EffectiveCells] = std::max(1.0, cells / spread);
     }
-    v.maxShare = 1 / total;
-    v.hhi = squares / (total * total);
-    v.effectiveCells = 1 / v.hhi;
     if (FChosen.Has(Measure::Gini)) {
-        SortedScaled(grid, max);
-        double weighted = 0;
-        for (std::size_t k = 0; k < n; ++k) weighted += static_cast<double>(k + 1) * FSorted[k];
-        v.gini = 2 * weighted / (cells * total) - (cells + 1) / cells;
+        Sorted(grid);
+        CompensatedSum gaps;
+        EachCell(n, [&](std::size_t k) {
+            if (k == 0) return;
+            const auto pairs = static_cast<double>(static_cast<std::uint64_t>(k) * (n - k));
+            gaps.Add(pairs * scaled(FSorted[k] - FSorted[k - 1]));
+        });
+        v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
     }
     if (FChosen.Has(Measure::Theil)) {
-        const double scale = cells / total;
-        double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double r = grid.StateOf(i) / max * scale;
-            if (r > 0) sum += r * rtl::ExtendedLn(rtl::Extended(r)).ToDouble();
-        }
-        v.theil = sum / cells;
+        CompensatedSum terms;
+        EachCell(n, [&](std::size_t i) { terms.Add(TheilTerm(scaled(grid.StateOf(i)), mu)); });
+        v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
     }
     return v;
 }

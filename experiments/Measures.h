@@ -2,26 +2,33 @@
 // The measures of concentration recorded for a grid of states x_1 .. x_N.
 // They are computed in doubles, in a fixed order of operations, with the
 // run-time library's correctly rounded logarithm, so every build gives the
-// same bits. With m the largest state, y_i = x_i / m and Y = sum of y_i
-// (the scaling keeps the sums finite for any finite states), s_i = y_i / Y
-// is cell i's share:
+// same bits. With z_i = x_i 2^-e (e the exponent of the largest state m, a
+// scaling that is exact and keeps every sum finite), Z = sum of z_i, mu = Z / N
+// and d_i = z_i / mu - 1, each cell's deviation from the mean:
 //   mean             the growth step's own mean (sum rounded to a double after
 //                    each addition, divided by N); inf when that sum overflows
 //   min, max         the smallest and largest state
-//   max_share        m / sum = 1 / Y
-//   hhi              Herfindahl-Hirschman index, sum of s_i^2, formed as
-//                    (sum of y_i^2) / Y^2 (1/N to 1)
-//   effective_cells  1 / hhi
-//   gini             Gini coefficient, 2 sum_k k y_(k) / (N Y) - (N + 1) / N over
-//                    the y sorted ascending (0 for equal states, (N-1)/N at most)
-//   theil            Theil index, (1/N) sum r_i ln r_i with r_i = y_i (N / Y)
-//                    and 0 ln 0 = 0 (0 to ln N)
+//   max_share        m / sum, in [1/N, 1]
+//   hhi              Herfindahl-Hirschman index, sum of the squared shares,
+//                    formed as (1 + mean of d_i^2) / N: in [1/N, 1]
+//   effective_cells  1 / hhi, formed as N / (1 + mean of d_i^2): in [1, N]
+//   gini             Gini coefficient, the mean absolute difference of all
+//                    pairs over twice the mean, formed from the gaps between
+//                    the sorted states, sum_k k (N - k) (z_(k+1) - z_(k)) / (N Z):
+//                    in [0, (N-1)/N]
+//   theil            Theil index, the mean of r ln r - r + 1 over r_i = 1 + d_i
+//                    (0 ln 0 = 0): in [0, ln N]
 //   red_cells        cells whose state exceeds 255 (painted red)
 //   zero_cells       cells whose state is 0
-// When every state is 0 the shares are undefined: max_share, hhi,
+// hhi, gini and theil are sums of terms that are never negative, each term
+// computed from d_i without cancellation (d_i is exact up to one rounding
+// where z_i lies near the mean), so that near equality they keep their
+// digits and every value stays in its range; the sums are compensated. When
+// every state is 0 the shares are undefined: max_share, hhi,
 // effective_cells, gini and theil are NaN.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,15 +41,31 @@ namespace experiments {
 enum class Measure { Mean, Min, Max, MaxShare, Hhi, EffectiveCells, Gini, Theil, RedCells, ZeroCells };
 inline constexpr std::size_t kMeasureCount = 10;
 
-// Column names, in the order of the table's columns.
-inline constexpr std::array<std::string_view, kMeasureCount> kMeasureNames = {
-    "mean", "min", "max", "max_share", "hhi", "effective_cells", "gini", "theil", "red_cells", "zero_cells"};
+// A column of the steps table: its name, and whether it holds whole numbers
+// (counts), written without a fraction.
+struct MeasureColumn {
+    std::string_view name;
+    bool whole;
+};
 
-// A choice of measures; its columns keep the order of kMeasureNames.
+// The one list of the measures, in the order of the table's columns and of
+// Measure; every other list (the Python package's among them) is read from it.
+inline constexpr std::array<MeasureColumn, kMeasureCount> kMeasures = {{{"mean", false},
+                                                                        {"min", false},
+                                                                        {"max", false},
+                                                                        {"max_share", false},
+                                                                        {"hhi", false},
+                                                                        {"effective_cells", false},
+                                                                        {"gini", false},
+                                                                        {"theil", false},
+                                                                        {"red_cells", true},
+                                                                        {"zero_cells", true}}};
+
+// A choice of measures; its columns keep the order of kMeasures.
 class MeasureSet {
 public:
     static MeasureSet All();
-    // Names from kMeasureNames; none means all. Throws UsageError for an
+    // Names from kMeasures; none means all. Throws UsageError for an
     // unknown or repeated one.
     static MeasureSet Parse(const std::vector<std::string>& names, const std::string& option);
 
@@ -53,9 +76,12 @@ private:
     std::array<bool, kMeasureCount> FChosen{};
 };
 
+// Every measure's value, the counts as doubles (exact: a grid has fewer than
+// 2^31 cells).
 struct MeasureValues {
-    double mean = 0, min = 0, max = 0, maxShare = 0, hhi = 0, effectiveCells = 0, gini = 0, theil = 0;
-    std::uint64_t redCells = 0, zeroCells = 0;
+    std::array<double, kMeasureCount> values{};
+    double& operator[](Measure m) { return values[static_cast<std::size_t>(m)]; }
+    double operator[](Measure m) const { return values[static_cast<std::size_t>(m)]; }
 };
 
 // Computes the chosen measures of a grid. It keeps the grid's order of states
@@ -63,14 +89,23 @@ struct MeasureValues {
 // monotonic), so the Gini coefficient's sort is usually one pass.
 class MeasureCalculator {
 public:
-    explicit MeasureCalculator(MeasureSet chosen) : FChosen(chosen) {}
+    // `pulse` is called before every few tens of thousands of cells, so that
+    // a caller can end a long computation by throwing from it.
+    explicit MeasureCalculator(MeasureSet chosen, std::function<void()> pulse = {})
+        : FChosen(chosen), FPulse(std::move(pulse)) {}
     MeasureValues Of(const StateGrid& grid);
 
+    // The cells handled between two pulses.
+    static constexpr std::size_t kPulseCells = std::size_t{1} << 16;
+
 private:
-    void SortedScaled(const StateGrid& grid, double max);
+    template <class Body>
+    void EachCell(std::size_t count, Body&& body);
+    void Sorted(const StateGrid& grid);
     void SortByState(const StateGrid& grid);
 
     MeasureSet FChosen;
+    std::function<void()> FPulse;
     std::vector<std::uint32_t> FOrder;  // cells by ascending state, as last sorted
     std::vector<double> FSorted;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> FKeys, FSpare;  // the sort's buffers

@@ -18,11 +18,11 @@ namespace {
 // or a count as a whole number.
 template <class Put>
 void ForEachMeasure(const MeasureSet& chosen, const MeasureValues& v, Put put) {
-    const double values[] = {v.mean, v.min, v.max, v.maxShare, v.hhi, v.effectiveCells, v.gini, v.theil};
     for (std::size_t i = 0; i < kMeasureCount; ++i) {
-        if (!chosen.Has(static_cast<Measure>(i))) continue;
-        if (i < std::size(values)) put(values[i]);
-        else put(static_cast<Measure>(i) == Measure::RedCells ? v.redCells : v.zeroCells);
+        const auto measure = static_cast<Measure>(i);
+        if (!chosen.Has(measure)) continue;
+        if (kMeasures[i].whole) put(static_cast<std::uint64_t>(v[measure]));
+        else put(v[measure]);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Experiment.h"
+#include "Measures.h"
 #include "StateGrid.h"
 #include "TBitmap.h"
 #include "cell_P.h"
@@ -269,6 +270,10 @@ PYBIND11_MODULE(_growth, module) {
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
     module.def("number_columns", &NumberColumns, py::arg("table"),
                "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
+    py::list measures;
+    for (const experiments::MeasureColumn& column : experiments::kMeasures)
+        measures.append(py::make_tuple(std::string(column.name), column.whole));
+    module.attr("MEASURE_COLUMNS") = measures;
     module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                const std::optional<std::string>& seed) {

@@ -33,7 +33,7 @@ from . import _growth
 __all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "MEASURES"]
 
 #: The measures the tables can hold, in the order of their columns.
-MEASURES = ("mean", "min", "max", "max_share", "hhi", "effective_cells", "gini", "theil", "red_cells", "zero_cells")
+MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
 
 Number = Union[int, float, str]
 
@@ -121,8 +121,8 @@ class Tables:
     runs: pd.DataFrame
 
 
-_STEP_TYPES = {"run": "int64", "cols": "int32", "rows": "int32", "seed": "int64", "step": "int64", "red_cells": "int64",
-               "zero_cells": "int64"}
+_STEP_TYPES = {"run": "int64", "cols": "int32", "rows": "int32", "seed": "int64", "step": "int64",
+               **{name: "int64" for name, whole in _growth.MEASURE_COLUMNS if whole}}
 _RUN_TEXTS = ("alpha_text", "outcome", "error_kind", "error_message", "final_digest")
 _RUN_WHOLE = ("error_step", "error_col", "error_row")
 # The end run of a sweep of all its runs.

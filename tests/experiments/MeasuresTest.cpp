@@ -59,13 +59,13 @@ TEST(Measures, AgreeWithTheirDefinitionsOnDrawnGrids) {
         const MeasureValues m = calculator.Of(GridOf(x, 1));
         const Reference r = ReferenceOf(x);
         // A few roundings per cell in double: relative errors of some 1e-13.
-        EXPECT_NEAR(m.maxShare, r.maxShare, 1e-12 * r.maxShare);
-        EXPECT_NEAR(m.hhi, r.hhi, 1e-12 * r.hhi);
-        EXPECT_NEAR(m.effectiveCells, 1 / r.hhi, 1e-12 / r.hhi);
-        EXPECT_NEAR(m.gini, r.gini, 1e-12);
-        EXPECT_NEAR(m.theil, r.theil, 1e-12 * std::max<long double>(1, r.theil));
-        EXPECT_EQ(m.min, *std::min_element(x.begin(), x.end()));
-        EXPECT_EQ(m.max, *std::max_element(x.begin(), x.end()));
+        EXPECT_NEAR(m[Measure::MaxShare], r.maxShare, 1e-12 * r.maxShare);
+        EXPECT_NEAR(m[Measure::Hhi], r.hhi, 1e-12 * r.hhi);
+        EXPECT_NEAR(m[Measure::EffectiveCells], 1 / r.hhi, 1e-12 / r.hhi);
+        EXPECT_NEAR(m[Measure::Gini], r.gini, 1e-12);
+        EXPECT_NEAR(m[Measure::Theil], r.theil, 1e-12 * std::max<long double>(1, r.theil));
+        EXPECT_EQ(m[Measure::Min], *std::min_element(x.begin(), x.end()));
+        EXPECT_EQ(m[Measure::Max], *std::max_element(x.begin(), x.end()));
     }
 }
 
@@ -73,36 +73,36 @@ TEST(Measures, TakeTheirKnownValuesAtEqualAndFullyConcentratedGrids) {
     const int n = 400;
     MeasureCalculator calculator(MeasureSet::All());
     const MeasureValues equal = calculator.Of(GridOf(std::vector<double>(n, 0.75), 20));
-    EXPECT_EQ(equal.mean, 0.75);
-    EXPECT_EQ(equal.gini, 0);
-    EXPECT_EQ(equal.theil, 0);
-    EXPECT_DOUBLE_EQ(equal.hhi, 1.0 / n);
-    EXPECT_DOUBLE_EQ(equal.effectiveCells, n);
-    EXPECT_DOUBLE_EQ(equal.maxShare, 1.0 / n);
+    EXPECT_EQ(equal[Measure::Mean], 0.75);
+    EXPECT_EQ(equal[Measure::Gini], 0);
+    EXPECT_EQ(equal[Measure::Theil], 0);
+    EXPECT_DOUBLE_EQ(equal[Measure::Hhi], 1.0 / n);
+    EXPECT_DOUBLE_EQ(equal[Measure::EffectiveCells], n);
+    EXPECT_DOUBLE_EQ(equal[Measure::MaxShare], 1.0 / n);
 
     std::vector<double> one(n, 0.0);
     one[123] = 300;
     const MeasureValues all = calculator.Of(GridOf(one, 20));
-    EXPECT_EQ(all.hhi, 1);
-    EXPECT_EQ(all.maxShare, 1);
-    EXPECT_DOUBLE_EQ(all.gini, (n - 1.0) / n);
-    EXPECT_DOUBLE_EQ(all.theil, std::log(static_cast<double>(n)));
-    EXPECT_EQ(all.redCells, 1u);
-    EXPECT_EQ(all.zeroCells, n - 1u);
+    EXPECT_EQ(all[Measure::Hhi], 1);
+    EXPECT_EQ(all[Measure::MaxShare], 1);
+    EXPECT_DOUBLE_EQ(all[Measure::Gini], (n - 1.0) / n);
+    EXPECT_DOUBLE_EQ(all[Measure::Theil], std::log(static_cast<double>(n)));
+    EXPECT_EQ(all[Measure::RedCells], 1);
+    EXPECT_EQ(all[Measure::ZeroCells], n - 1);
 }
 
 TEST(Measures, AreUndefinedForAGridOfZerosAndInfiniteMeanWhenTheSumOverflows) {
     MeasureCalculator calculator(MeasureSet::All());
     const MeasureValues zeros = calculator.Of(GridOf(std::vector<double>(6, 0.0), 3));
-    EXPECT_EQ(zeros.mean, 0);
-    EXPECT_TRUE(std::isnan(zeros.hhi) && std::isnan(zeros.gini) && std::isnan(zeros.theil) && std::isnan(zeros.maxShare));
-    EXPECT_EQ(zeros.zeroCells, 6u);
+    EXPECT_EQ(zeros[Measure::Mean], 0);
+    EXPECT_TRUE(std::isnan(zeros[Measure::Hhi]) && std::isnan(zeros[Measure::Gini]) && std::isnan(zeros[Measure::Theil]) && std::isnan(zeros[Measure::MaxShare]));
+    EXPECT_EQ(zeros[Measure::ZeroCells], 6);
 
     const double huge = std::numeric_limits<double>::max();
     const MeasureValues big = calculator.Of(GridOf({huge, huge, huge, 0}, 2));
-    EXPECT_EQ(big.mean, std::numeric_limits<double>::infinity());
-    EXPECT_DOUBLE_EQ(big.maxShare, 1.0 / 3);  // the shares stay finite
-    EXPECT_DOUBLE_EQ(big.hhi, 1.0 / 3);
+    EXPECT_EQ(big[Measure::Mean], std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(big[Measure::MaxShare], 1.0 / 3);  // the shares stay finite
+    EXPECT_DOUBLE_EQ(big[Measure::Hhi], 1.0 / 3);
 }
 
 TEST(Measures, TheGiniCoefficientFollowsTheOrderWhenItChanges) {
@@ -113,7 +113,7 @@ TEST(Measures, TheGiniCoefficientFollowsTheOrderWhenItChanges) {
         {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, {3, 1, 6, 2, 5, 4}, {3, 1, 6, 2, 5, 4}, {1, 1, 1, 9, 1, 1}};
     for (const auto& x : grids) {
         MeasureCalculator fresh(MeasureSet::All());
-        EXPECT_EQ(kept.Of(GridOf(x, 3)).gini, fresh.Of(GridOf(x, 3)).gini);
-        EXPECT_NEAR(kept.Of(GridOf(x, 3)).gini, ReferenceOf(x).gini, 1e-15);
+        EXPECT_EQ(kept.Of(GridOf(x, 3))[Measure::Gini], fresh.Of(GridOf(x, 3))[Measure::Gini]);
+        EXPECT_NEAR(kept.Of(GridOf(x, 3))[Measure::Gini], ReferenceOf(x).gini, 1e-15);
     }
 }

@@ -122,7 +122,7 @@ TEST(Sweep, OneFixedSweepGivesTheSameTablesOnEveryBuildAndForAnyNumberOfThreads)
         EXPECT_EQ(many.runs, one.runs) << jobs << " threads";
     }
     // Linux on x86-64 (GCC, Clang), on ARM64, Windows: one digest each.
-    EXPECT_EQ(Hex(one.steps), "b78c54662b6962887d4df5e0b1b014ce795ed88928ff69dfba79c8ebe7daa950");
+    EXPECT_EQ(Hex(one.steps), "749c265d016e25ec3bb5066ddb5d9103e1290cf76092956f819dc686750bf327");
     EXPECT_EQ(Hex(one.runs), "52934373d1b3d2f5b6a01395605fbc99e9c50775963122718aeaab0551f8882d");
     // The failures this sweep is made to have.
     EXPECT_NE(one.runs.find(",failed,1,0,0,EOverflow,Gleitkommaüberlauf.,"), std::string::npos);
