@@ -169,17 +169,75 @@ std::uint64_t SplitMix64(std::uint64_t x) {
     return z ^ (z >> 31);
 }
 
+// A bijection of the 32-bit integers (an xor-shift-multiply hash: each of
+// its steps undoes, the multipliers being odd).
+std::uint32_t Mix32(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The seeds of a segment as an ascending progression: lowest, step > 0, count.
+struct Progression {
+    std::int64_t low, step, high;
+};
+
+__int128 Gcd(__int128 a, __int128 b, __int128& x, __int128& y) {
+    if (b == 0) {
+        x = 1;
+        y = 0;
+        return a;
+    }
+    __int128 x1, y1;
+    const __int128 g = Gcd(b, a % b, x1, y1);
+    x = y1;
+    y = x1 - (a / b) * y1;
+    return g;
+}
+
+// The smallest value two progressions share, if any (the Chinese remainder
+// theorem on their starts and steps).
+std::optional<std::int64_t> Shared(const Progression& a, const Progression& b) {
+    const std::int64_t from = std::max(a.low, b.low), to = std::min(a.high, b.high);
+    if (from > to) return std::nullopt;
+    __int128 p, q;
+    const __int128 g = Gcd(a.step, b.step, p, q);
+    const __int128 gap = static_cast<__int128>(b.low) - a.low;
+    if (gap % g != 0) return std::nullopt;
+    const __int128 period = a.step / g * b.step;
+    const __int128 modulus = b.step / g;
+    __int128 i = (gap / g % modulus) * (p % modulus) % modulus;
+    if (i < 0) i += modulus;
+    __int128 x = a.low + i * a.step;  // in both, modulo the period
+    if (x < from) x += (from - x + period - 1) / period * period;
+    x -= (x - from) / period * period;
+    if (x > to) return std::nullopt;
+    return static_cast<std::int64_t>(x);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitList(const std::string& list, const std::string& option) {
     std::vector<std::string> items = SplitOn(list, ',');
-    for (const std::string& item : items)
+    for (std::string& item : items) {
+        item = Trimmed(item);
         if (item.empty()) throw UsageError(option, Quoted(list) + " has an empty value");
+    }
     return items;
 }
 
 std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k) {
-    return static_cast<std::uint32_t>(SplitMix64((std::uint64_t{seed} << 32) + k));
+    const std::uint64_t key = SplitMix64(seed);
+    return Mix32(Mix32(static_cast<std::uint32_t>(k) ^ static_cast<std::uint32_t>(key)) ^ static_cast<std::uint32_t>(key >> 32));
 }
 
 SeedSet SeedSet::Listed(const std::vector<std::string>& items, const std::string& option) {
@@ -209,6 +267,19 @@ SeedSet SeedSet::Listed(const std::vector<std::string>& items, const std::string
         set.FCount += segment.count;
         if (set.FCount > kMaxSeeds) throw UsageError(option, "more than 2^32 seeds");
     }
+    // A seed given twice would run the same runs twice, as if they were
+    // independent samples. Only progressions whose spans overlap can share
+    // a seed; they are compared pairwise, in the order of their lowest seed.
+    std::vector<Progression> spans;
+    for (const Segment& s : set.FSegments) {
+        const std::int64_t last = s.start + static_cast<std::int64_t>(s.count - 1) * s.step;
+        spans.push_back({std::min(s.start, last), s.step < 0 ? -s.step : s.step, std::max(s.start, last)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Progression& a, const Progression& b) { return a.low < b.low; });
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (std::size_t j = i + 1; j < spans.size() && spans[j].low <= spans[i].high; ++j)
+            if (const auto seed = Shared(spans[i], spans[j]))
+                throw UsageError(option, "seed " + std::to_string(*seed) + " is given twice");
     return set;
 }
 
@@ -252,6 +323,14 @@ std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, con
         }
         if (alphas.size() > kMaxAlphas) throw UsageError(option, "more than " + std::to_string(kMaxAlphas) + " values");
     }
+    // Two texts of one value (1.9 and 1.90) would run the same runs twice.
+    std::vector<std::size_t> order(alphas.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return alphas[a].read < alphas[b].read; });
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (alphas[order[k - 1]].read == alphas[order[k]].read)
+            throw UsageError(option, Quoted(alphas[std::max(order[k - 1], order[k])].text) + " is the same value as " +
+                                         Quoted(alphas[std::min(order[k - 1], order[k])].text));
     return alphas;
 }
 
@@ -260,7 +339,13 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
     e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
     e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
-    for (const std::string& item : e.sizeItems) e.sizes.push_back(ReadSize(item, "--size"));
+    for (const std::string& item : e.sizeItems) {
+        const GridSize size = ReadSize(item, "--size");
+        for (std::size_t k = 0; k < e.sizes.size(); ++k)
+            if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
+                throw UsageError("--size", Quoted(item) + " is the same size as " + Quoted(e.sizeItems[k]));
+        e.sizes.push_back(size);
+    }
     if (texts.repetitions || texts.seed) {
         if (!texts.seeds.empty()) throw UsageError("--seeds", "give --seeds, or --repetitions with --seed, not both");
         if (!texts.repetitions) throw UsageError("--seed", "needs --repetitions (or give the seeds with --seeds)");
@@ -299,6 +384,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Examples of a list's values, for the messages.
+std::string ExamplesOf(const std::string& key) {
+    if (key == "size") return "\"20x20\", \"50x10\"";
+    if (key == "seeds") return "\"7\", \"1:10\"";
+    if (key == "measures") return "\"gini\", \"hhi\"";
+    return "\"1.9\", \"0.5:1.5:0.1\"";
+}
+
 std::vector<std::string> Items(const Json& value, const std::string& key, const std::string& fileName) {
     const std::string where = fileName + ": \"" + key + "\"";
     if (value.is_string()) return SplitList(value.get<std::string>(), where);
@@ -306,8 +399,8 @@ std::vector<std::string> Items(const Json& value, const std::string& key, const 
     std::vector<std::string> items;
     for (const Json& item : value) {
         if (!item.is_string())
-            throw UsageError(where, "give every value as a text (\"1.9\", \"0.5:1.5:0.1\"), so that it is read exactly");
-        items.push_back(item.get<std::string>());
+            throw UsageError(where, "give every value as a text (" + ExamplesOf(key) + "), so that it is read exactly");
+        items.push_back(Trimmed(item.get<std::string>()));
     }
     if (items.empty()) throw UsageError(where, "the list is empty");
     return items;
@@ -323,8 +416,20 @@ std::string WholeNumber(const Json& value, const std::string& key, const std::st
 
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName) {
     Json root;
+    // nlohmann keeps the last of two equal keys; a file that gives one twice
+    // is refused instead, since one of its values would be dropped unseen.
+    std::vector<std::string> keys;
+    const auto noteKey = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::key && depth == 1) {
+            const std::string key = parsed.get<std::string>();
+            if (std::find(keys.begin(), keys.end(), key) != keys.end())
+                throw UsageError(fileName, "gives the key \"" + key + "\" twice");
+            keys.push_back(key);
+        }
+        return true;
+    };
     try {
-        root = Json::parse(json);
+        root = Json::parse(json, noteKey);
     } catch (const nlohmann::json::parse_error& error) {
         std::string what = error.what();
         if (const auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);

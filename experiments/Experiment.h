@@ -41,9 +41,13 @@ struct GridSize {
     std::int32_t rows = 20;
 };
 
-// The seeds of an experiment: listed (values and integer ranges), or derived
-// from one seed for a number of repetitions (seed k of S is the low 32 bits
-// of SplitMix64's output for S x 2^32 + k).
+// The seeds of an experiment: listed (values and integer ranges, no seed
+// twice), or derived from one seed for a number of repetitions: seed k of S
+// is M(M(k xor a) xor b), M a bijection of the 32-bit integers and a, b the
+// low and high halves of SplitMix64's output for S, so that the seeds of
+// up to 2^32 repetitions are all different (the derivation of tables
+// version 2; before it, seed k was the low half of SplitMix64's output for
+// S x 2^32 + k, which repeats seeds).
 class SeedSet {
 public:
     static SeedSet Listed(const std::vector<std::string>& items, const std::string& option);
@@ -71,6 +75,8 @@ private:
 
 // The seed the k-th repetition of seed S runs with.
 std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k);
+// Which derivation DerivedSeed is, as metadata.json records it.
+inline constexpr int kSeedDerivation = 2;
 
 struct Experiment {
     std::vector<std::string> alphaItems;
@@ -101,8 +107,8 @@ struct ExperimentTexts {
     std::vector<std::string> measures;
 };
 
-// The items of a comma-separated list, as the command line gives one; an
-// empty item is a UsageError.
+// The items of a comma-separated list, as the command line gives one, each
+// without the blanks around it; an empty item is a UsageError.
 std::vector<std::string> SplitList(const std::string& list, const std::string& option);
 
 // Reads and checks every text; throws UsageError naming the option.

@@ -3,6 +3,8 @@
 // bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -86,21 +88,34 @@ TEST(Experiment, RunsComeAlphaOutermostThenSizeThenSeed) {
 }
 
 TEST(Experiment, SeedsComeFromListsRangesOrRepetitions) {
-    EXPECT_EQ(SeedSet::Listed({"4294967295", "0:4:2", "3:1:-1"}, "--seeds").Count(), 1u + 3u + 3u);
-    const SeedSet listed = SeedSet::Listed({"5", "0:4:2", "3:1:-1"}, "--seeds");
+    EXPECT_EQ(SeedSet::Listed({"4294967295", "0:4:2", "3:1:-2"}, "--seeds").Count(), 1u + 3u + 2u);
+    const SeedSet listed = SeedSet::Listed({"5", "0:4:2", "3:1:-2"}, "--seeds");
     std::vector<std::uint32_t> seen;
     for (std::uint64_t k = 0; k < listed.Count(); ++k) seen.push_back(listed.At(k));
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{5, 0, 2, 4, 3, 2, 1}));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{5, 0, 2, 4, 3, 1}));
     // The whole 32-bit range is one range, without a list in memory.
     const SeedSet all = SeedSet::Listed({"0:4294967295"}, "--seeds");
     EXPECT_EQ(all.Count(), std::uint64_t{1} << 32);
     EXPECT_EQ(all.At((std::uint64_t{1} << 32) - 1), 4294967295u);
 
-    // Derived seeds: SplitMix64 of S x 2^32 + k, its published first output for 0.
-    const SeedSet derived = SeedSet::Derived(3, 0);
-    EXPECT_EQ(derived.At(0), static_cast<std::uint32_t>(0xe220a8397b1dcdafULL));
-    EXPECT_NE(derived.At(1), derived.At(0));
     EXPECT_EQ(SeedSet::Derived(2, 42).At(1), DerivedSeed(42, 1));
+}
+
+TEST(Experiment, DerivedSeedsNeverRepeat) {
+    // 2^22 repetitions: the low halves of SplitMix64's outputs, as seeds
+    // were derived before, repeat some two thousand of them; the seeds are a
+    // bijection of the repetition's index now, for every base seed.
+    for (std::uint32_t base : {0u, 1u, 4294967295u}) {
+        std::vector<std::uint32_t> seeds(std::size_t{1} << 22);
+        for (std::size_t k = 0; k < seeds.size(); ++k) seeds[k] = DerivedSeed(base, k);
+        std::sort(seeds.begin(), seeds.end());
+        EXPECT_EQ(std::adjacent_find(seeds.begin(), seeds.end()), seeds.end()) << "base seed " << base;
+    }
+    // The last of 2^32 repetitions is not the first.
+    EXPECT_NE(DerivedSeed(9, 0), DerivedSeed(9, (std::uint64_t{1} << 32) - 1));
+    // Two base seeds give two different sequences.
+    EXPECT_NE(DerivedSeed(1, 0), DerivedSeed(2, 0));
+    EXPECT_NE(DerivedSeed(1, 1), DerivedSeed(2, 0));
 }
 
 TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
@@ -151,6 +166,14 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
         {"negative steps", stepsNegative, "--steps", "0 or more"},
         {"an unknown measure", unknownMeasure, "--measures", "unknown measure 'entropy'"},
         {"a measure twice", twiceMeasure, "--measures", "twice"},
+        {"a seed twice", seeds({"1", "1"}), "--seeds", "seed 1 is given twice"},
+        {"a seed in a range", seeds({"2:40:3", "7:9"}), "--seeds", "seed 8 is given twice"},
+        {"ranges that share a seed", seeds({"3:30:3", "100:0:-4"}), "--seeds", "seed 12 is given twice"},
+        {"ranges that share the last seed", seeds({"0:4294967295:5", "4294967295"}), "--seeds", "seed 4294967295 is given twice"},
+        {"an alpha twice", alpha({"1.9", "1.90"}), "--alpha", "'1.90' is the same value as '1.9'"},
+        {"an alpha in a range", alpha({"0.5:1:0.1", "1"}), "--alpha", "'1' is the same value as '1.0'"},
+        {"zero and minus zero", alpha({"-0", "0"}), "--alpha", "same value"},
+        {"a size twice", size({"20x20", "9x4", "20x20"}), "--size", "'20x20' is the same size as '20x20'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +186,18 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
         }
     }
     EXPECT_THROW(SplitList("0.9,,1", "--alpha"), UsageError);
+    EXPECT_THROW(SplitList("0.9, ,1", "--alpha"), UsageError);
+    // Ranges that interleave share no seed.
+    EXPECT_EQ(SeedSet::Listed({"1:99:2", "0:100:2", "1000:2000:7", "1001:2000:7"}, "--seeds").Count(), 50u + 51u + 143u + 143u);
+}
+
+TEST(Experiment, TheBlanksAroundAListsValuesAreNotPartOfThem) {
+    const Experiment e = MakeExperiment({SplitList("0.8, 0.9", "--alpha"), SplitList(" 20x20 ,9x4", "--size"),
+                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}});
+    EXPECT_EQ(e.alphaItems, (std::vector<std::string>{"0.8", "0.9"}));
+    EXPECT_EQ(e.alphas[1].text, "0.9");
+    EXPECT_EQ(e.sizeItems, (std::vector<std::string>{"20x20", "9x4"}));
+    EXPECT_EQ(e.seeds.Count(), 2u);
 }
 
 TEST(Experiment, TheFileWrittenBesideTheResultsReadsBackAsTheSameExperiment) {
@@ -196,6 +231,9 @@ TEST(Experiment, AFileThatDoesNotParseOrHoldsTheWrongThingsIsRefused) {
         {R"({"steps": -3})", "whole number"},
         {R"({"alpha": ["1,9"]})", "not a number"},
         {R"({"size": []})", "empty"},
+        {R"({"alpha": "1.9", "steps": 5, "alpha": "2"})", "gives the key \"alpha\" twice"},
+        {R"({"seeds": [1, 2]})", "(\"7\", \"1:10\")"},
+        {R"({"seeds": ["1", "1"]})", "seed 1 is given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
