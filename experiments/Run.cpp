@@ -38,12 +38,39 @@ void AppendMeasureNumbers(std::vector<double>& numbers, const MeasureSet& chosen
     ForEachMeasure(chosen, v, [&numbers](auto value) { numbers.push_back(static_cast<double>(value)); });
 }
 
+// Thrown from a run's pulse when the stop has turned true.
+struct RunStopped {};
+
 double AlphaColumn(const AlphaValue& alpha) {
     if (alpha.value) return *alpha.value;
     return alpha.read > rtl::Extended(0) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
 }
 
+// run, then alpha, cols, rows and seed with `between` after the run.
+std::string RowPrefix(const Experiment& e, std::uint64_t run, const std::string& between) {
+    const RunParameters p = RunAt(e, run);
+    const GridSize size = e.sizes[p.sizeIndex];
+    std::string prefix = std::to_string(run) + "," + between;
+    AppendNumber(prefix, AlphaColumn(e.alphas[p.alphaIndex]));
+    return prefix + "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
+}
+
 }  // namespace
+
+std::string StepsRowPrefix(const Experiment& e, std::uint64_t run) { return RowPrefix(e, run, ""); }
+
+std::string RunsRowPrefix(const Experiment& e, std::uint64_t run) {
+    std::string text;
+    AppendField(text, e.alphas[RunAt(e, run).alphaIndex].text);
+    return RowPrefix(e, run, text + ",");
+}
+
+std::vector<std::int64_t> RecordedSteps(const Experiment& e, std::int64_t stepsDone) {
+    std::vector<std::int64_t> steps;
+    for (std::int64_t k = 0; k <= stepsDone; k += e.every) steps.push_back(k);
+    if (steps.back() != stepsDone) steps.push_back(stepsDone);
+    return steps;
+}
 
 std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
                                   const RecordedGrid& recorded, StepsAs stepsAs) {
@@ -53,27 +80,33 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
 
     RunRows rows;
     rows.run = run;
-    std::string prefix = std::to_string(run) + ",";
-    AppendNumber(prefix, AlphaColumn(alpha));
-    prefix += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
+    const std::string prefix = StepsRowPrefix(e, run);
     const double numberPrefix[] = {static_cast<double>(run), AlphaColumn(alpha), static_cast<double>(size.cols),
                                    static_cast<double>(size.rows), static_cast<double>(p.seed)};
 
-    // The seeded grid, and the grid after `steps` steps; none when a step fails.
+    // The stop is looked at before every few tens of thousands of cells of
+    // every pass (seeding, both passes of a step, the measures), so that a
+    // run of any size ends within a fraction of a second of it.
+    auto pulse = [stop] {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw RunStopped{};
+    };
+    auto cellPulse = [&pulse](std::size_t cell) {
+        if ((cell & (MeasureCalculator::kPulseCells - 1)) == 0) pulse();
+    };
     auto seeded = [&] {
         StateGrid grid(size.cols, size.rows);
         rtl::RandomGenerator generator(p.seed);
-        growth::SeedStates(grid, [&] { return generator.Next(); }, [](std::size_t) {});
+        growth::SeedStates(grid, [&] { return generator.Next(); }, cellPulse);
         return grid;
     };
     // The alpha a step reads for every cell: the value given once. One that
     // no double holds is stored anew, which raises the window's EOverflow.
     auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
     auto step = [&](StateGrid& grid, std::size_t& cell) {
-        growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, [](std::size_t) {}, cell);
+        growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, cellPulse, cell, cellPulse);
     };
 
-    MeasureCalculator calculator(e.measures);
+    MeasureCalculator calculator(e.measures, pulse);
     auto record = [&](std::int64_t at, const StateGrid& grid) {
         if (stepsAs == StepsAs::Numbers) {
             rows.stepNumbers.insert(rows.stepNumbers.end(), std::begin(numberPrefix), std::end(numberPrefix));
@@ -87,49 +120,53 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
         }
         if (recorded) recorded(at, grid);
     };
-    StateGrid grid = seeded();
-    record(0, grid);
-
-    RunOutcome& outcome = rows.outcome;
-    for (std::int64_t k = 1; k <= e.steps; ++k) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::nullopt;
-        std::size_t cell = growth::kBeforeSecondPass;
-        try {
-            step(grid, cell);
-        } catch (const Exception& error) {
-            outcome.failed = true;
-            outcome.errorStep = k;
-            if (cell != growth::kBeforeSecondPass) {
-                outcome.errorCol = static_cast<std::int32_t>(cell % static_cast<std::size_t>(size.cols));
-                outcome.errorRow = static_cast<std::int32_t>(cell / static_cast<std::size_t>(size.cols));
-            }
-            outcome.errorKind = error.ClassName();
-            outcome.errorMessage = rtl::ReportText(error.Message());
-            break;
-        }
-        outcome.stepsDone = k;
-        if (k % e.every == 0 || k == e.steps) record(k, grid);
-    }
-    // The last step done is always recorded. When it was not, the failed step
-    // has changed part of its grid: the run is repeated up to it, which gives
-    // the same bits, rather than every step keeping a copy for this case.
-    if (outcome.failed && outcome.stepsDone % e.every != 0) {
-        StateGrid again = seeded();
-        for (std::int64_t k = 1; k <= outcome.stepsDone; ++k) {
+    // The steps, then the last step done recorded; throws RunStopped.
+    auto steps = [&]() {
+        StateGrid grid = seeded();
+        record(0, grid);
+        RunOutcome& outcome = rows.outcome;
+        for (std::int64_t k = 1; k <= e.steps; ++k) {
             std::size_t cell = growth::kBeforeSecondPass;
-            step(again, cell);
+            try {
+                step(grid, cell);
+            } catch (const Exception& error) {
+                outcome.failed = true;
+                outcome.errorStep = k;
+                if (cell != growth::kBeforeSecondPass) {
+                    outcome.errorCol = static_cast<std::int32_t>(cell % static_cast<std::size_t>(size.cols));
+                    outcome.errorRow = static_cast<std::int32_t>(cell / static_cast<std::size_t>(size.cols));
+                }
+                outcome.errorKind = error.ClassName();
+                outcome.errorMessage = rtl::ReportText(error.Message());
+                break;
+            }
+            outcome.stepsDone = k;
+            if (k % e.every == 0 || k == e.steps) record(k, grid);
         }
-        record(outcome.stepsDone, again);
+        // The last step done is always recorded. When it was not, the failed
+        // step has changed part of its grid: the run is repeated up to it,
+        // which gives the same bits, rather than every step keeping a copy
+        // for this case.
+        if (outcome.failed && outcome.stepsDone % e.every != 0) {
+            StateGrid again = seeded();
+            for (std::int64_t k = 1; k <= outcome.stepsDone; ++k) {
+                std::size_t cell = growth::kBeforeSecondPass;
+                step(again, cell);
+            }
+            record(outcome.stepsDone, again);
+        }
+        outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
+    };
+    try {
+        pulse();
+        steps();
+    } catch (const RunStopped&) {
+        return std::nullopt;
     }
-    outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
+    const RunOutcome& outcome = rows.outcome;
 
     std::string& r = rows.runRow;
-    r = std::to_string(run) + ",";
-    AppendField(r, alpha.text);
-    r += ",";
-    AppendNumber(r, AlphaColumn(alpha));
-    r += "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + "," +
-         std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : "completed") + ",";
+    r = RunsRowPrefix(e, run) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : "completed") + ",";
     if (outcome.failed) {
         r += std::to_string(outcome.errorStep) + ",";
         if (outcome.errorCol) r += std::to_string(*outcome.errorCol) + "," + std::to_string(*outcome.errorRow);

@@ -44,6 +44,14 @@ enum class StepsAs { Text, Numbers };
 // Called with every recorded step's grid, for pictures.
 using RecordedGrid = std::function<void(std::int64_t step, const StateGrid& grid)>;
 
+// What every row of a run begins with in steps.csv (run,alpha,cols,rows,seed,)
+// and in runs.csv (run,alpha_text,alpha,cols,rows,seed,).
+std::string StepsRowPrefix(const Experiment& experiment, std::uint64_t run);
+std::string RunsRowPrefix(const Experiment& experiment, std::uint64_t run);
+// The steps a run that made `stepsDone` steps has rows for: 0, every
+// `every`-th, and the last one done.
+std::vector<std::int64_t> RecordedSteps(const Experiment& experiment, std::int64_t stepsDone);
+
 // Runs one run; none when `stop` became true before it was done.
 std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,
                                   const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {},

@@ -55,6 +55,11 @@ void SeedStates(Grid& grid, NextRandom&& nextRandom, CellSeeded&& cellSeeded) {
     }
 }
 
+// The callback of a pass that wants none.
+struct NoCallback {
+    void operator()(std::size_t) const {}
+};
+
 // What the first pass of a step finds.
 struct StepMoments {
     double sum = 0;
@@ -65,15 +70,17 @@ struct StepMoments {
 // The first pass: the running sum, rounded to a double after each addition,
 // and the largest state (strictly greater replaces); then the mean, the sum
 // divided by cellCount (the grid's 32-bit product of columns and rows). An
-// empty grid divides 0 by 0: EInvalidOp.
-template <GrowthGrid Grid>
-StepMoments MomentsOf(const Grid& grid, std::int32_t cellCount) {
+// empty grid divides 0 by 0: EInvalidOp. cellSummed(cell) follows each
+// cell, so that a headless caller can end a long pass by throwing from it.
+template <GrowthGrid Grid, class CellSummed = NoCallback>
+StepMoments MomentsOf(const Grid& grid, std::int32_t cellCount, CellSummed&& cellSummed = {}) {
     StepMoments m;
     const std::size_t count = grid.CellCount();
     for (std::size_t cell = 0; cell < count; ++cell) {
         const double s = grid.StateOf(cell);
         m.sum = rtl::StoreDouble(rtl::Add(m.sum, s));
         if (rtl::Greater(s, m.max)) m.max = s;
+        cellSummed(cell);
     }
     m.mean = rtl::StoreDouble(rtl::Div(m.sum, cellCount));
     return m;
@@ -107,11 +114,11 @@ void SecondPass(Grid& grid, const StepMoments& moments, AlphaForCell&& alphaForC
 
 // One growth step: every state becomes (state / mean) ^ alpha. `cell` tells
 // afterwards, or when it has thrown, where the second pass got to.
-template <GrowthGrid Grid, class AlphaForCell, class CellStepped>
+template <GrowthGrid Grid, class AlphaForCell, class CellStepped, class CellSummed = NoCallback>
 void GrowthStep(Grid& grid, std::int32_t cellCount, AlphaForCell&& alphaForCell, CellStepped&& cellStepped,
-                std::size_t& cell) {
+                std::size_t& cell, CellSummed&& cellSummed = {}) {
     cell = kBeforeSecondPass;
-    const StepMoments moments = MomentsOf(grid, cellCount);
+    const StepMoments moments = MomentsOf(grid, cellCount, cellSummed);
     SecondPass(grid, moments, alphaForCell, cellStepped, cell);
 }
 
