@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-// The machine's physical memory in bytes, 0 when the system does not say.
-std::uint64_t PhysicalMemoryBytes();
 // Whether standard error is a terminal, where a progress line belongs.
 bool StandardErrorIsTerminal();
 // The compiler and build type, and the system and processor, for the metadata.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "SweepRecord.h"
 #include "Tables.h"
 
 namespace experiments {
@@ -10,95 +11,99 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One shard's table, its rows taken one at a time, each a run's.
+// One shard's table, its rows taken one at a time, each a run's; the shard
+// has been checked before.
 class ShardRows {
 public:
-    ShardRows(const fs::path& path, const std::string& header) : FPath(path), FTable(path) {
-        if (FTable.Header().value_or("") + "\n" != header)
-            throw UsageError("merge", path.string() + " does not have the sweep's columns");
-        Advance();
-    }
+    explicit ShardRows(const fs::path& path) : FTable(path) { FMore = FTable.Next(); }
     // The run of the row at hand, none at the end.
     std::optional<std::uint64_t> Run() const { return FMore ? FTable.Run() : std::nullopt; }
     std::string Take() {
         std::string row = FTable.Row() + "\n";
-        Advance();
+        FMore = FTable.Next();
         return row;
     }
 
 private:
-    void Advance() {
-        FMore = FTable.Next();
-        if (FMore && !FTable.Run()) throw UsageError("merge", FPath.string() + " holds a row that is not a run's");
-    }
-    fs::path FPath;
     TableReader FTable;
     bool FMore = false;
 };
 
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
 }  // namespace
 
 void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, FolderMode mode,
-                        const nlohmann::ordered_json& metadata) {
+                 const nlohmann::ordered_json& metadata) {
     if (shards.empty()) throw UsageError("merge", "name the shards' folders");
+    const std::string advice = "; nothing was written (run that shard again, or --resume it)";
     std::optional<Experiment> experiment;
     std::string experimentText;
     std::uint64_t count = 0;
     std::map<std::uint64_t, fs::path> byIndex;
     for (const fs::path& shard : shards) {
-        const fs::path metaPath = shard / SweepFolder::kMetadata;
-        if (!fs::exists(metaPath)) throw UsageError("merge", shard.string() + " holds no finished sweep (no metadata.json)");
-        const auto meta = nlohmann::json::parse(ReadTextFile(metaPath), nullptr, false);
-        if (!meta.is_object() || !meta.contains("shard") || !meta["shard"].is_string())
-            throw UsageError("merge", metaPath.string() + " is not a sweep's metadata");
-        if (meta.value("complete", false) != true)
-            throw UsageError("merge", shard.string() + " is not complete (--resume finishes it)");
-        const std::string text = ReadTextFile(shard / SweepFolder::kExperiment);
-        const Experiment e = ReadExperimentJson(text, (shard / SweepFolder::kExperiment).string());
+        if (SameFolder(out, shard))
+            throw UsageError("--out", out.string() + " is one of the shards: the merged sweep goes to a folder of its own");
+        const auto record = ReadRecord(shard, "merge");
+        if (!record) throw UsageError("merge", shard.string() + " holds no finished sweep (no metadata.json)");
+        if (!record->complete) throw UsageError("merge", shard.string() + " is not complete (--resume finishes it)");
+        if (record->tablesVersion != kTablesVersion)
+            throw UsageError("merge", shard.string() + " holds tables of version " + std::to_string(record->tablesVersion) +
+                                          ", not this program's " + std::to_string(kTablesVersion));
+        const fs::path experimentPath = shard / SweepFolder::kExperiment;
+        if (!fs::exists(experimentPath)) throw UsageError("merge", shard.string() + " holds no experiment.json");
+        const Experiment e = ReadExperimentJson(ReadTextFile(experimentPath), experimentPath.string());
         if (!experiment) {
             experiment = e;
             experimentText = ExperimentJson(e);
         } else if (ExperimentJson(e) != experimentText) {
             throw UsageError("merge", shard.string() + " holds another experiment than " + shards[0].string());
         }
-        const std::string label = meta["shard"].get<std::string>();
-        const std::size_t slash = label.find('/');
-        const std::uint64_t k = std::stoull(label.substr(0, slash)), n = std::stoull(label.substr(slash + 1));
-        if (count == 0) count = n;
-        if (n != count) throw UsageError("merge", shard.string() + " is shard " + label + " of another split");
-        if (!byIndex.emplace(k - 1, shard).second) throw UsageError("merge", "shard " + label + " is given twice");
+        if (count == 0) count = record->shard.count;
+        if (record->shard.count != count)
+            throw UsageError("merge", shard.string() + " is shard " + record->shard.Label() + " of another split");
+        if (!byIndex.emplace(record->shard.index, shard).second)
+            throw UsageError("merge", "shard " + record->shard.Label() + " is given twice");
+        // Every run whole, every byte the one its checkpoint recorded, to
+        // the end of both files.
+        try {
+            const CheckedTables checked = CheckTables(shard, e, record->shard, record, "merge");
+            if (checked.tornTail || checked.runsDone != record->runsTotal || checked.runsBytes != record->runs.bytes ||
+                checked.stepsBytes != record->steps.bytes)
+                throw UsageError("merge", shard.string() + ": its tables go on after what metadata.json records as complete");
+        } catch (const UsageError& error) {
+            throw UsageError("merge", std::string(error.what()).substr(error.Option().size() + 2) + advice);
+        }
     }
     if (byIndex.size() != count)
         throw UsageError("merge", "the sweep has " + std::to_string(count) + " shards, " + std::to_string(byIndex.size()) +
                                       " given");
 
-    const std::string stepsHeader = StepsHeader(experiment->measures);
     std::vector<ShardRows> steps, runs;
     steps.reserve(count);
     runs.reserve(count);
     for (const auto& [index, folder] : byIndex) {
-        steps.emplace_back(folder / SweepFolder::kSteps, stepsHeader);
-        runs.emplace_back(folder / SweepFolder::kRuns, RunsHeader());
+        steps.emplace_back(folder / SweepFolder::kSteps);
+        runs.emplace_back(folder / SweepFolder::kRuns);
     }
-    SweepFolder whole(out, *experiment, Shard{}, mode);
-    const std::uint64_t total = experiment->RunCount();
-    for (std::uint64_t run = 0; run < total; ++run) {
-        const std::size_t from = static_cast<std::size_t>(run % count);
-        RunRows rows;
-        rows.run = run;
-        while (steps[from].Run() == run) rows.steps += steps[from].Take();
-        if (runs[from].Run() != run) throw UsageError("merge", "run " + std::to_string(run) + " is missing from its shard");
-        rows.runRow = runs[from].Take();
-        whole.Write(rows);
-    }
-    nlohmann::ordered_json meta = metadata;
-    meta["shard"] = "1/1";
-    meta["runs_total"] = total;
-    meta["complete"] = true;
+    nlohmann::ordered_json description = metadata;
     std::vector<std::string> from;
     for (const auto& [index, folder] : byIndex) from.push_back(folder.string());
-    meta["merged_from"] = from;
-    whole.WriteMetadata(meta);
+    description["merged_from"] = from;
+    SweepFolder whole(out, *experiment, Shard{}, mode, description);
+    const std::uint64_t total = experiment->RunCount();
+    for (std::uint64_t run = 0; run < total; ++run) {
+        const std::size_t at = static_cast<std::size_t>(run % count);
+        RunRows rows;
+        rows.run = run;
+        while (steps[at].Run() == run) rows.steps += steps[at].Take();
+        rows.runRow = runs[at].Take();
+        whole.Write(rows);
+    }
+    whole.Checkpoint();
 }
 
 }  // namespace experiments

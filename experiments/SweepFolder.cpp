@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileSync.h"
+#include "SweepRecord.h"
 #include "Tables.h"
 
 namespace experiments {
@@ -43,7 +45,11 @@ TableReader::TableReader(const fs::path& path) : FIn(path, std::ios::binary) {
 bool TableReader::WholeLine(std::string& line) {
     // getline stops at the end of the file as at a line end: only a line
     // after which the file goes on ended with one.
-    if (!std::getline(FIn, line) || FIn.eof()) return false;
+    if (!std::getline(FIn, line)) return false;
+    if (FIn.eof()) {
+        FTorn = !line.empty();
+        return false;
+    }
     FEnd += line.size() + 1;
     return true;
 }
@@ -58,8 +64,10 @@ std::optional<std::uint64_t> TableReader::Run() const {
     return run;
 }
 
-SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard shard, FolderMode mode)
-    : FFolder(std::move(folder)) {
+SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard shard, FolderMode mode,
+                         nlohmann::ordered_json description)
+    : FFolder(std::move(folder)), FShard(shard), FRunsTotal(shard.RunsIn(experiment.RunCount())),
+      FDescription(std::move(description)) {
     FSteps.path = FFolder / kSteps;
     FRuns.path = FFolder / kRuns;
     std::error_code error;
@@ -71,69 +79,79 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
                             fs::exists(FFolder / kMetadata);
     if (mode == FolderMode::Fresh && holdsSweep)
         throw UsageError("--out", FFolder.string() + " already holds a sweep (--force replaces it, --resume continues it)");
-    if (mode == FolderMode::Resume && holdsSweep) {
-        Resume(experiment, shard);
+    if (mode == FolderMode::Resume && holdsSweep && Resume(experiment, shard)) {
         OpenTable(FSteps, StepsHeader(experiment.measures), true);
         OpenTable(FRuns, RunsHeader(), true);
-        return;
+    } else {
+        MakeAnew(experiment);
     }
-    WriteTextFile(FFolder / kExperiment, ExperimentJson(experiment));
-    fs::remove(FFolder / kMetadata, error);
-    OpenTable(FSteps, StepsHeader(experiment.measures), false);
-    OpenTable(FRuns, RunsHeader(), false);
+    Checkpoint();
 }
 
 SweepFolder::~SweepFolder() = default;
 
-void SweepFolder::Resume(const Experiment& experiment, Shard shard) {
-    const std::string given = ReadTextFile(FFolder / kExperiment);
+void SweepFolder::MakeAnew(const Experiment& experiment) {
+    // In an order that leaves, after a crash at any point, a folder that
+    // --resume either refuses (another experiment's files) or starts anew
+    // (the experiment without a run): never the old tables under the new
+    // experiment's metadata.
+    std::error_code ignored;
+    fs::remove(FFolder / kMetadata, ignored);
+    fs::remove(FSteps.path, ignored);
+    fs::remove(FRuns.path, ignored);
+    ReplaceFile(FFolder / kExperiment, ExperimentJson(experiment));
+    OpenTable(FSteps, StepsHeader(experiment.measures), false);
+    OpenTable(FRuns, RunsHeader(), false);
+}
+
+bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
+    const std::string advice = "; nothing was changed (--force starts the sweep anew)";
+    const fs::path experimentPath = FFolder / kExperiment;
+    if (!fs::exists(experimentPath))
+        throw UsageError("--resume", FFolder.string() + " holds no experiment.json, so what its tables hold cannot be told" + advice);
     Experiment before;
     try {
-        before = ReadExperimentJson(given, (FFolder / kExperiment).string());
+        before = ReadExperimentJson(ReadTextFile(experimentPath), experimentPath.string());
     } catch (const UsageError&) {
-        throw UsageError("--resume", (FFolder / kExperiment).string() + " is not an experiment this program wrote");
+        throw UsageError("--resume", experimentPath.string() + " is not an experiment this program wrote" + advice);
     }
     if (ExperimentJson(before) != ExperimentJson(experiment))
         throw UsageError("--resume", FFolder.string() + " holds another experiment (see its experiment.json)");
-    if (fs::exists(FFolder / kMetadata)) {
-        const auto metadata = nlohmann::json::parse(ReadTextFile(FFolder / kMetadata), nullptr, false);
-        const std::string wanted = std::to_string(shard.index + 1) + "/" + std::to_string(shard.count);
-        if (metadata.is_object() && metadata.contains("shard") && metadata["shard"] != wanted)
-            throw UsageError("--resume", FFolder.string() + " holds shard " + metadata["shard"].dump() + ", not " + wanted);
-    }
-    // What each table keeps: its header and the rows `keep` accepts, up to
-    // the first it refuses; they go into its digest. A table without a whole
-    // line keeps nothing and is made anew.
-    auto keepRows = [&](Table& table, const std::string& header, auto&& keep) {
-        if (!fs::exists(table.path)) return;
-        TableReader reader(table.path);
-        if (!reader.Header()) return;
-        if (*reader.Header() + "\n" != header)
-            throw UsageError("--resume", FFolder.string() + "'s tables do not have this experiment's columns");
-        table.digest.Add(header);
-        table.size = reader.End();
-        while (reader.Next() && keep(reader.Run())) {
-            table.digest.Add(reader.Row());
-            table.digest.Add("\n");
-            table.size = reader.End();
+    std::optional<SweepRecord> record;
+    std::optional<CheckedTables> checked;
+    try {
+        record = ReadRecord(FFolder, "--resume");
+        if (!record) {
+            // No checkpoint yet: a sweep stopped while it made its files.
+            // Tables with rows could be another shard's, which nothing tells.
+            for (const fs::path& path : {FSteps.path, FRuns.path})
+                if (fs::exists(path) && TableReader(path).Next())
+                    throw UsageError("--resume", FFolder.string() +
+                                                     " holds no metadata.json, so which runs its tables hold cannot be told");
+            return false;
         }
-    };
-    // runs.csv decides: the runs it holds whole, in the shard's order; then
-    // steps.csv keeps the rows of those runs.
-    std::uint64_t done = 0;
-    keepRows(FRuns, RunsHeader(), [&](std::optional<std::uint64_t> run) {
-        if (run != shard.Run(done)) return false;
-        ++done;
-        return true;
-    });
-    keepRows(FSteps, StepsHeader(experiment.measures),
-             [&](std::optional<std::uint64_t> run) { return run && done > 0 && *run <= shard.Run(done - 1); });
-    FRunsDone = done;
+        if (record->tablesVersion != kTablesVersion)
+            throw UsageError("--resume", FFolder.string() + " holds tables of version " + std::to_string(record->tablesVersion) +
+                                             " (other seeds or measure formulas than this program's " +
+                                             std::to_string(kTablesVersion) + "); resume it with the program that began it");
+        if (!(record->shard == shard))
+            throw UsageError("--resume", FFolder.string() + " holds shard " + record->shard.Label() + ", not " + shard.Label());
+        checked = CheckTables(FFolder, experiment, shard, record, "--resume");
+    } catch (const UsageError& error) {
+        throw UsageError(error.Option(), std::string(error.what()).substr(error.Option().size() + 2) + advice);
+    }
+    FRunsDone = checked->runsDone;
+    FSteps.size = checked->stepsBytes;
+    FSteps.digest = checked->stepsDigest;
+    FRuns.size = checked->runsBytes;
+    FRuns.digest = checked->runsDigest;
+    return true;
 }
 
 void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) {
     std::error_code error;
-    if (keep && fs::exists(table.path) && table.size > 0) {
+    if (keep) {
+        // Cut back to the last whole run: a torn one is made again.
         fs::resize_file(table.path, table.size, error);
         if (error) throw OutputError("cannot cut " + table.path.string() + " back: " + error.message());
         table.file.reset(std::fopen(table.path.string().c_str(), "ab"));
@@ -156,6 +174,7 @@ void SweepFolder::Write(const RunRows& rows) {
     if (!append(FSteps, rows.steps) || !append(FRuns, rows.runRow)) {
         const std::string problem = std::strerror(errno);
         // Back to the last complete run, so that the tables stay valid.
+        // Closed first: what their buffers still hold must not follow later.
         for (Table* table : {&FSteps, &FRuns}) {
             table->file.reset();
             std::error_code ignored;
@@ -168,15 +187,27 @@ void SweepFolder::Write(const RunRows& rows) {
     FRuns.size += rows.runRow.size();
     FRuns.digest.Add(rows.runRow);
     ++FRunsDone;
+    if (std::chrono::steady_clock::now() - FLastCheckpoint >= std::chrono::seconds(kCheckpointSeconds)) Checkpoint();
 }
 
-void SweepFolder::WriteMetadata(nlohmann::ordered_json metadata) {
-    metadata["runs_done"] = FRunsDone;
-    nlohmann::ordered_json tables;
-    for (const Table* table : {&FSteps, &FRuns})
-        tables[table->path.filename().string()] = {{"bytes", table->size}, {"sha256", Sha256(table->digest).HexDigest()}};
-    metadata["tables"] = tables;
-    WriteTextFile(FFolder / kMetadata, metadata.dump(2) + "\n");
+void SweepFolder::Checkpoint(const nlohmann::ordered_json& fields) {
+    for (const auto& [key, value] : fields.items()) FDescription[key] = value;
+    // A table closed after a failed write has been cut back to its size.
+    for (Table* table : {&FSteps, &FRuns})
+        if (table->file && !SyncFile(table->file.get()))
+            throw OutputError("cannot write the tables in " + FFolder.string() + ": " + std::strerror(errno));
+    SweepRecord record;
+    record.shard = FShard;
+    record.runsTotal = FRunsTotal;
+    record.runsDone = FRunsDone;
+    record.complete = FRunsDone == FRunsTotal;
+    record.tablesVersion = kTablesVersion;
+    record.steps = {FSteps.size, Sha256(FSteps.digest).HexDigest()};
+    record.runs = {FRuns.size, Sha256(FRuns.digest).HexDigest()};
+    nlohmann::ordered_json metadata = FDescription;
+    PutRecord(metadata, record);
+    ReplaceFile(FFolder / kMetadata, metadata.dump(2) + "\n");
+    FLastCheckpoint = std::chrono::steady_clock::now();
 }
 
 }  // namespace experiments

@@ -1,10 +1,12 @@
 #pragma once
 // The output folder of a sweep: steps.csv and runs.csv, written run by run
 // in run order and flushed after each run, experiment.json (the experiment,
-// which --experiment reads back) and metadata.json. After every run the
-// tables are valid up to that run; a write that fails is cut back to the
-// last complete run. A folder can be resumed: its tables are cut to their
-// last complete run and the sweep goes on after it.
+// which --experiment reads back) and metadata.json, which records the
+// tables as they were at the last checkpoint (SweepRecord.h). After every
+// run the tables are valid up to that run; a write that fails is cut back
+// to the last complete run. A folder can be resumed: once checked, its
+// tables are cut to their last complete run and the sweep goes on after it.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +48,8 @@ public:
     std::optional<std::uint64_t> Run() const;
     // The offset after the header, or after the row read last.
     std::uint64_t End() const { return FEnd; }
+    // Whether, once Next() has said false, a line without its end was left.
+    bool Torn() const { return FTorn; }
 
 private:
     bool WholeLine(std::string& line);
@@ -54,6 +58,7 @@ private:
     std::optional<std::string> FHeader;
     std::string FRow;
     std::uint64_t FEnd = 0;
+    bool FTorn = false;
 };
 
 enum class FolderMode { Fresh, Overwrite, Resume };
@@ -61,28 +66,39 @@ enum class FolderMode { Fresh, Overwrite, Resume };
 class SweepFolder {
 public:
     // Opens the folder for the experiment's shard, creating the folder (not
-    // its parents). Fresh refuses a folder that holds a sweep (UsageError),
-    // Overwrite replaces its files, Resume continues it after checking that
-    // it is the same experiment and shard. Throws OutputError when the files
+    // its parents), and takes a first checkpoint with `description`, the
+    // front end's fields of metadata.json. Fresh refuses a folder that holds
+    // a sweep (UsageError), Overwrite replaces its files, Resume continues
+    // it: after checking that it is the same experiment and shard, that its
+    // tables are the ones its checkpoint recorded, and that every run in
+    // them is whole, it cuts off a torn last run; any other damage is a
+    // UsageError and changes nothing. Throws OutputError when the files
     // cannot be made.
-    SweepFolder(std::filesystem::path folder, const Experiment& experiment, Shard shard, FolderMode mode);
+    SweepFolder(std::filesystem::path folder, const Experiment& experiment, Shard shard, FolderMode mode,
+                nlohmann::ordered_json description);
     ~SweepFolder();
 
     // The shard's runs already in the tables.
     std::uint64_t RunsDone() const { return FRunsDone; }
 
-    // Appends one run's rows (the next in order) and flushes both tables.
+    // Appends one run's rows (the next in order) and flushes both tables; a
+    // checkpoint follows when the last one is a few seconds old.
     void Write(const RunRows& rows);
 
-    // Writes metadata.json: the given fields, the runs done and the tables'
-    // sizes and SHA-256 digests (kept up to date as the tables are written,
-    // so that no table is read again for them).
-    void WriteMetadata(nlohmann::ordered_json metadata);
+    // A checkpoint: both tables synced to the disk, then metadata.json
+    // replaced through a temporary file (so that it is whole after any
+    // crash) by the description with `fields` added (they stay for the next
+    // checkpoints), the runs done and complete, and the tables' sizes and
+    // SHA-256 digests (kept up to date as the tables are written, so that no
+    // table is read again for them).
+    void Checkpoint(const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
 
     static constexpr const char* kSteps = "steps.csv";
     static constexpr const char* kRuns = "runs.csv";
     static constexpr const char* kExperiment = "experiment.json";
     static constexpr const char* kMetadata = "metadata.json";
+    // The longest a checkpoint waits while runs are written.
+    static constexpr int kCheckpointSeconds = 2;
 
 private:
     struct Table {
@@ -92,12 +108,18 @@ private:
         Sha256 digest;           // of those bytes
     };
     void OpenTable(Table& table, const std::string& header, bool keep);
-    void Resume(const Experiment& experiment, Shard shard);
+    // Whether the folder's tables are kept; false when they are to be made anew.
+    bool Resume(const Experiment& experiment, Shard shard);
+    void MakeAnew(const Experiment& experiment);
 
     std::filesystem::path FFolder;
+    Shard FShard;
+    std::uint64_t FRunsTotal = 0;
+    nlohmann::ordered_json FDescription;
     Table FSteps;
     Table FRuns;
     std::uint64_t FRunsDone = 0;
+    std::chrono::steady_clock::time_point FLastCheckpoint;
 };
 
 // Writes a text file whole, replacing it; throws OutputError.

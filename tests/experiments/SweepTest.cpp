@@ -86,17 +86,14 @@ private:
 
 void RunInto(const fs::path& folder, const Experiment& e, FolderMode mode, Shard shard = {}, unsigned jobs = 2,
              const std::atomic<bool>* stop = nullptr) {
-    SweepFolder out(folder, e, shard, mode);
+    SweepFolder out(folder, e, shard, mode, {});
     SweepOptions options;
     options.jobs = jobs;
     options.shard = shard;
     options.firstInShard = out.RunsDone();
     options.stop = stop;
-    const std::uint64_t done = RunSweep(e, options, [&](RunRows& rows) { out.Write(rows); }) + options.firstInShard;
-    nlohmann::ordered_json meta;
-    meta["shard"] = std::to_string(shard.index + 1) + "/" + std::to_string(shard.count);
-    meta["complete"] = done == shard.RunsIn(e.RunCount());
-    out.WriteMetadata(meta);
+    RunSweep(e, options, [&](RunRows& rows) { out.Write(rows); });
+    out.Checkpoint();
 }
 
 }  // namespace
@@ -165,7 +162,7 @@ TEST(Sweep, AStoppedSweepLeavesWholeRunsAndResumesToTheSameBytes) {
     // Stopped after some runs were written.
     std::atomic<bool> stop{false};
     {
-        SweepFolder out(temp / "part", e, {}, FolderMode::Fresh);
+        SweepFolder out(temp / "part", e, {}, FolderMode::Fresh, {});
         SweepOptions options;
         options.jobs = 3;
         options.stop = &stop;
@@ -195,15 +192,15 @@ TEST(Sweep, AFolderIsNotOverwrittenOrResumedWithAnotherExperiment) {
     const Experiment e = FixedSweep();
     TempFolder temp;
     RunInto(temp / "out", e, FolderMode::Fresh);
-    EXPECT_THROW(SweepFolder(temp / "out", e, {}, FolderMode::Fresh), UsageError);
+    EXPECT_THROW(SweepFolder(temp / "out", e, {}, FolderMode::Fresh, {}), UsageError);
     ExperimentTexts other;
     other.alpha = {"1.2"};
-    EXPECT_THROW(SweepFolder(temp / "out", MakeExperiment(other), {}, FolderMode::Resume), UsageError);
-    EXPECT_THROW(SweepFolder(temp / "out", e, Shard{1, 3}, FolderMode::Resume), UsageError);
+    EXPECT_THROW(SweepFolder(temp / "out", MakeExperiment(other), {}, FolderMode::Resume, {}), UsageError);
+    EXPECT_THROW(SweepFolder(temp / "out", e, Shard{1, 3}, FolderMode::Resume, {}), UsageError);
     RunInto(temp / "out", MakeExperiment(other), FolderMode::Overwrite);
     EXPECT_EQ(ReadExperimentJson(Read(temp / "out" / "experiment.json"), "x").alphas[0].text, "1.2");
     // A folder whose parent does not exist cannot be made.
-    EXPECT_THROW(SweepFolder(temp / "no" / "such", e, {}, FolderMode::Fresh), OutputError);
+    EXPECT_THROW(SweepFolder(temp / "no" / "such", e, {}, FolderMode::Fresh, {}), OutputError);
 }
 
 TEST(Sweep, ShardsMergeIntoTheBytesOfTheWholeSweep) {

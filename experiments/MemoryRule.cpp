@@ -1,0 +1,74 @@
+#include "MemoryRule.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace experiments {
+
+namespace {
+
+constexpr std::uint64_t kGridBytesPerCell = sizeof(double) + sizeof(std::int32_t);
+// The order (4), the sorted states (8) and the radix sort's two buffers of
+// (bits, cell) pairs (16 each).
+constexpr std::uint64_t kGiniBytesPerCell = 4 + 8 + 16 + 16;
+// A row's text: its run, alpha, size, seed and step, then each measure.
+constexpr std::uint64_t kRowBytes = 64;
+constexpr std::uint64_t kMeasureBytes = 25;
+
+std::string MiB(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+std::string SizeText(const GridSize& size) { return std::to_string(size.cols) + "x" + std::to_string(size.rows); }
+
+}  // namespace
+
+std::uint64_t RunBytes(const Experiment& e, const GridSize& size, bool keepsStates) {
+    const std::uint64_t cells = std::uint64_t(size.cols) * std::uint64_t(size.rows);
+    const std::uint64_t recorded = static_cast<std::uint64_t>(e.steps / e.every) + 2;
+    std::uint64_t perCell = 2 * kGridBytesPerCell + (e.measures.Has(Measure::Gini) ? kGiniBytesPerCell : 0);
+    if (keepsStates) perCell += recorded * kGridBytesPerCell;
+    return cells * perCell + recorded * (kRowBytes + kMeasureBytes * e.measures.Names().size());
+}
+
+std::uint64_t MemoryLimitBytes() {
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    std::uint64_t limit = pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit set{};
+        if (getrlimit(resource, &set) == 0 && set.rlim_cur != RLIM_INFINITY)
+            limit = limit == 0 ? set.rlim_cur : std::min<std::uint64_t>(limit, set.rlim_cur);
+    }
+    return limit;
+#endif
+}
+
+void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
+    const std::uint64_t limit = MemoryLimitBytes();
+    if (limit == 0) return;
+    const std::uint64_t parallel = std::max<std::uint64_t>(1, std::min<std::uint64_t>(jobs, e.RunCount()));
+    for (const GridSize& size : e.sizes) {
+        const std::uint64_t one = RunBytes(e, size, keepsStates);
+        if (one > limit)
+            throw UsageError("--size", SizeText(size) + " needs " + MiB(one) + " for one run, more than the " + MiB(limit) +
+                                           " this process may use: give a smaller grid" +
+                                           (e.measures.Has(Measure::Gini) ? " or leave out gini (44 bytes a cell)" : "") +
+                                           (keepsStates ? " or fewer recorded steps (a larger every)" : ""));
+        if (one * parallel > limit)
+            throw UsageError("--jobs", std::to_string(parallel) + " runs of " + SizeText(size) + " at once need " +
+                                           MiB(one * parallel) + ", more than the " + MiB(limit) +
+                                           " this process may use: give --jobs " + std::to_string(limit / one) +
+                                           " or fewer");
+    }
+}
+
+}  // namespace experiments
