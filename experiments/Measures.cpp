@@ -207,9 +207,11 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     const std::size_t n = grid.CellCount();
     const double cells = static_cast<double>(n);
     if (FChosen.Has(Measure::Mean)) {
-        if (FPulse) FPulse();
+        const auto pulse = [this](std::size_t cell) {
+            if (FPulse && (cell & (kPulseCells - 1)) == 0) FPulse();
+        };
         try {
-            v[Measure::Mean] = growth::MomentsOf(grid, grid.CellCount32()).mean;
+            v[Measure::Mean] = growth::MomentsOf(grid, grid.CellCount32(), pulse).mean;
         } catch (const EOverflow&) {
             v[Measure::Mean] = std::numeric_limits<double>::infinity();
         }

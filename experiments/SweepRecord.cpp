@@ -169,6 +169,11 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
         ++t.runsDone;
         checkpoint();
     }
+    if (!checkpointSeen)
+        throw refuse(record->runs.bytes > t.runsBytes
+                         ? "runs.csv holds " + std::to_string(t.runsDone) + " whole runs, fewer than the " +
+                               std::to_string(record->runsDone) + " metadata.json records: rows were lost"
+                         : "runs.csv does not hold the runs metadata.json records");
     // What may follow the last whole run: a torn line of runs.csv, and rows
     // of the next run in steps.csv (the last perhaps torn too).
     t.tornTail = runs.Torn() || steps.Torn();
@@ -181,11 +186,6 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
         } while (steps.Next());
         t.tornTail = true;
     }
-    if (!checkpointSeen)
-        throw refuse(record->runs.bytes > t.runsBytes
-                         ? "runs.csv holds " + std::to_string(t.runsDone) + " whole runs, fewer than the " +
-                               std::to_string(record->runsDone) + " metadata.json records: rows were lost"
-                         : "runs.csv does not hold the runs metadata.json records");
     return t;
 }
 

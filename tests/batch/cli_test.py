@@ -220,6 +220,11 @@ class BadInput(Folder):
         ("repetitions without a seed", ["--repetitions", "3"], "--repetitions"),
         ("force and resume", ["--force", "--resume"], "--force"),
         ("runs to picture that are no numbers", ["--frames", "f", "--frame-runs", "one"], "--frame-runs"),
+        ("a run to picture beyond the sweep", ["--frames", "f", "--frame-runs", "3"], "--frame-runs"),
+        ("a seed twice", ["--seeds", "1,1"], "--seeds"),
+        ("seeds twice in ranges", ["--seeds", "0:10,5:20:5"], "--seeds"),
+        ("an alpha twice", ["--alpha", "1.9,1.90"], "--alpha"),
+        ("a grid beyond memory even alone", ["--size", "46340x46340", "--jobs", "1"], "--size"),
         ("more runs to picture than a sweep pictures", ["--frames", "f", "--frame-runs", "0:100000"], "--frame-runs"),
     ]
 
@@ -248,9 +253,223 @@ class BadInput(Folder):
         missing = run("--experiment", "none.json", "--out", "out", cwd=self.dir, check=2)
         self.assertIn("cannot read none.json", missing.stderr)
 
+    def test_the_blanks_around_a_list_s_values_are_not_part_of_them(self):
+        run("--alpha", "0.8, 0.9", "--steps", "1", "--out", "out", cwd=self.dir, check=0)
+        self.assertEqual([r.split(",")[1] for r in lines(self.path("out", "runs.csv"))[1:]], ["0.8", "0.9"])
+
+    def test_an_experiment_file_with_a_key_twice(self):
+        with open(self.path("twice.json"), "w") as f:
+            f.write('{"alpha": "1.9", "steps": 5, "alpha": "1.2"}')
+        result = run("--experiment", "twice.json", "--out", "out", cwd=self.dir, check=2)
+        self.assertIn('gives the key "alpha" twice', result.stderr)
+
+    def test_memory_advice_fits_the_case(self):
+        alone = run("--size", "46340x46340", "--jobs", "1", "--out", "out", cwd=self.dir, check=2)
+        self.assertIn("for one run", alone.stderr)
+        self.assertNotIn("--jobs", alone.stderr)
+        # 4096 runs of some 270 MiB at once: more than any machine here has.
+        many = run("--size", "2000x2000", "--jobs", "4096", "--seeds", "0:9999", "--out", "out", cwd=self.dir, check=2)
+        self.assertIn("give --jobs", many.stderr)
+
     def test_an_output_that_cannot_be_made_is_exit_code_1(self):
         result = run("--out", os.path.join("no", "such", "folder"), cwd=self.dir, check=1)
         self.assertIn("cannot make the folder", result.stderr)
+
+
+def folder_bytes(folder):
+    """Every file of a folder and its bytes."""
+    return {name: read(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
+
+
+def checkpointed(folder, runs_done):
+    """Rewrites metadata.json as a checkpoint taken after the first runs_done
+    runs: the tables' bytes up to them and their SHA-256, not complete."""
+    metadata = json.loads(read(os.path.join(folder, "metadata.json")))
+    for table, header in (("steps.csv", 1), ("runs.csv", 1)):
+        data = read(os.path.join(folder, table))
+        rows = data.split(b"\n")
+        if table == "runs.csv":
+            kept = b"\n".join(rows[:header + runs_done]) + b"\n"
+        else:
+            kept = b"".join(row + b"\n" for row in rows[:header]) + b"".join(
+                row + b"\n" for row in rows[header:-1] if int(row.split(b",")[0]) < runs_done)
+        metadata["tables"][table] = {"bytes": len(kept), "sha256": hashlib.sha256(kept).hexdigest()}
+    metadata["runs_done"], metadata["complete"] = runs_done, False
+    with open(os.path.join(folder, "metadata.json"), "w") as f:
+        json.dump(metadata, f, indent=2)
+
+
+def edit(folder, table, change):
+    path = os.path.join(folder, table)
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(change(data))
+
+
+def without_lines(data, drop):
+    """The table without the lines for which drop(index, line) is true (index 0 the header)."""
+    rows = data.split(b"\n")[:-1]
+    return b"".join(row + b"\n" for k, row in enumerate(rows) if not drop(k, row))
+
+
+class Damaged(Folder):
+    """Folders as a crash, a full disk, a person or another tool leaves them:
+    --resume and merge either finish with the bytes of the sweep run without a
+    stop (a torn last run) or refuse in one line and leave every file as it was."""
+    SWEEP = ["--alpha", "1.1,1.3", "--seeds", "0:9", "--steps", "12", "--every", "5", "--jobs", "2"]
+
+    def setUp(self):
+        super().setUp()
+        run(*self.SWEEP, "--out", "whole", cwd=self.dir, check=0)
+        for k in (1, 2, 3):
+            run(*self.SWEEP, "--shard", f"{k}/3", "--out", f"part{k}", cwd=self.dir, check=0)
+
+    def copy(self, source, target):
+        os.mkdir(self.path(target))
+        for name, data in folder_bytes(self.path(source)).items():
+            with open(self.path(target, name), "wb") as f:
+                f.write(data)
+
+    def interrupted(self, name):
+        """The whole sweep as a crash after run 15 leaves it: a checkpoint after
+        run 9, the rows of runs 10 to 15 whole, half of run 16's rows, the last one torn."""
+        self.copy("whole", name)
+        checkpointed(self.path(name), 10)
+        edit(self.path(name), "runs.csv", lambda d: without_lines(d, lambda k, row: k > 16) + b"16,1.3,1.3,20")
+        steps = lambda d: without_lines(d, lambda k, row: k > 0 and (int(row.split(b",")[0]) > 16 or (
+            int(row.split(b",")[0]) == 16 and int(row.split(b",")[5]) > 5)))
+        edit(self.path(name), "steps.csv", lambda d: steps(d) + b"16,1.3,20,20,6,10,0.9")
+
+    def assert_refused(self, args, folder, says):
+        before = folder_bytes(self.path(folder))
+        result = run(*args, cwd=self.dir)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        message = result.stderr.strip()
+        self.assertEqual(len(message.splitlines()), 1, message)
+        self.assertTrue(message.startswith("growth-batch: "), message)
+        self.assertIn(says, message)
+        self.assertEqual(folder_bytes(self.path(folder)), before, "a refused folder was changed")
+
+    def test_a_torn_last_run_is_cut_and_resumed_to_the_whole_sweep(self):
+        self.interrupted("torn")
+        run(*self.SWEEP, "--out", "torn", "--resume", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("torn"), self.tables("whole"))
+        self.assert_metadata_digests("torn")
+
+    def test_resume_refuses_every_other_damage(self):
+        lines_of_run = lambda run_: (lambda k, row: k > 0 and row.split(b",")[0] == str(run_).encode())
+        cases = [
+            # (name, what to do to the interrupted folder, what the message says)
+            ("a short run after the checkpoint", lambda f: edit(f, "steps.csv", lambda d: without_lines(
+                d, lambda k, row: row.startswith(b"12,") and row.split(b",")[5] == b"10")), "lacks the row of step 10 of run 12"),
+            ("a deleted run", lambda f: [edit(f, t, lambda d: without_lines(d, lines_of_run(13)))
+                                         for t in ("steps.csv", "runs.csv")], "is not run 13"),
+            ("rows out of order", lambda f: edit(f, "steps.csv", lambda d: d.replace(
+                b"\n11,1.3,20,20,1,5,", b"\nX").replace(b"\n11,1.3,20,20,1,10,", b"\n11,1.3,20,20,1,5,").replace(
+                b"\nX", b"\n11,1.3,20,20,1,10,")), "lacks the row of step 5 of run 11"),
+            ("a changed value before the checkpoint", lambda f: edit(f, "steps.csv", lambda d: d.replace(
+                b"\n3,1.1,20,20,3,5,", b"\n3,1.1,20,20,3,5,9")), "steps.csv has changed"),
+            ("a changed run before the checkpoint", lambda f: edit(f, "runs.csv", lambda d: d.replace(
+                b"completed", b"completeD", 1)), "malformed"),
+            ("a missing metadata file", lambda f: os.remove(os.path.join(f, "metadata.json")), "no metadata.json"),
+            ("an unreadable metadata file", lambda f: edit(f, "metadata.json", lambda d: d[:len(d) // 2]),
+             "not a sweep's metadata"),
+            ("a metadata file whose complete is no boolean", lambda f: edit(f, "metadata.json", lambda d: d.replace(
+                b'"complete": false', b'"complete": "no"')), "not true or false"),
+            ("a foreign steps.csv", lambda f: edit(f, "steps.csv", lambda d: read(self.path("part2", "steps.csv"))),
+             "lacks the row"),
+            ("a table shorter than its checkpoint", lambda f: edit(f, "runs.csv", lambda d: without_lines(
+                d, lambda k, row: k > 4)), "fewer than the 10"),
+            ("tables of an earlier version", lambda f: edit(f, "metadata.json", lambda d: d.replace(
+                b'"tables_version": 2', b'"tables_version": 1')), "version 1"),
+        ]
+        for name, damage, says in cases:
+            with self.subTest(name):
+                folder = "case-" + name.replace(" ", "-")
+                self.interrupted(folder)
+                damage(self.path(folder))
+                self.assert_refused([*self.SWEEP, "--out", folder, "--resume"], folder, says)
+
+    def test_a_shard_is_not_resumed_as_another(self):
+        # Without its metadata, a shard's rows cannot be told from the whole sweep's.
+        self.copy("part2", "lost")
+        os.remove(self.path("lost", "metadata.json"))
+        self.assert_refused([*self.SWEEP, "--out", "lost", "--resume"], "lost", "no metadata.json")
+        # Shard 1's tables under shard 2's metadata.
+        self.copy("part2", "swapped")
+        for table in ("steps.csv", "runs.csv"):
+            edit(self.path("swapped"), table, lambda d, t=table: read(self.path("part1", t)))
+        self.assert_refused([*self.SWEEP, "--shard", "2/3", "--out", "swapped", "--resume"], "swapped", "is not run 1")
+        self.assert_refused([*self.SWEEP, "--shard", "1/3", "--out", "swapped", "--resume"], "swapped", "holds shard 2/3")
+
+    def test_merge_refuses_damaged_shards_and_its_own_inputs(self):
+        cases = [
+            ("a shard without one run's step rows", lambda f: edit(f, "steps.csv", lambda d: without_lines(
+                d, lambda k, row: row.startswith(b"3,"))), "lacks the row of step 0 of run 3"),
+            ("a changed value", lambda f: edit(f, "steps.csv", lambda d: d.replace(
+                b"\n0,1.1,20,20,0,5,", b"\n0,1.1,20,20,0,5,9")), "steps.csv has changed"),
+            ("a shard cut short", lambda f: edit(f, "runs.csv", lambda d: d[:-40]), "fewer than"),
+            ("a shard with rows after its end", lambda f: edit(f, "runs.csv", lambda d: d + b"99,x\n"), "one more than"),
+            ("a label that is not K/N", lambda f: edit(f, "metadata.json", lambda d: d.replace(b'"1/3"', b'"0/3"')),
+             "is not K/N"),
+            ("a complete that is no boolean", lambda f: edit(f, "metadata.json", lambda d: d.replace(
+                b'"complete": true', b'"complete": 1')), "not true or false"),
+        ]
+        for name, damage, says in cases:
+            with self.subTest(name):
+                self.copy("part1", "bad")
+                try:
+                    damage(self.path("bad"))
+                    self.assert_refused(["merge", "--out", "merged", "bad", "part2", "part3"], "bad", says)
+                    self.assertFalse(os.path.exists(self.path("merged")))
+                finally:
+                    subprocess.run(["rm", "-rf", self.path("bad"), self.path("merged")], check=True)
+        self.assert_refused(["merge", "--force", "--out", "part1", "part1", "part2", "part3"], "part1", "one of the shards")
+        run("merge", "--out", "merged", "part3", "part1", "part2", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("merged"), self.tables("whole"))
+
+
+@unittest.skipUnless(NATIVE, "signals reach a native program only")
+class CrashCampaign(Folder):
+    """A sweep killed with SIGKILL at many random moments, while it makes its
+    files, writes its rows or replaces its metadata, and resumed after each:
+    every resume is accepted and the end is the bytes of the sweep run at once.
+    GROWTH_CRASH_MOMENTS sets how many moments (more by hand)."""
+    SWEEP = ["--alpha", "1.1,1.5", "--size", "30x30", "--seeds", "0:59", "--steps", "40", "--every", "5", "--jobs", "2"]
+
+    def test_every_kill_resumes_to_the_uninterrupted_bytes(self):
+        moments = int(os.environ.get("GROWTH_CRASH_MOMENTS", "120"))
+        seed = int(os.environ.get("GROWTH_CRASH_SEED", str(int(time.time()))))
+        random_moments = __import__("random").Random(seed)
+        run(*self.SWEEP, "--out", "whole", cwd=self.dir, check=0)
+        start = time.monotonic()
+        run(*self.SWEEP, "--out", "timed", cwd=self.dir, check=0)
+        length = time.monotonic() - start
+        killed = finished = 0
+        while killed < moments:
+            first = not os.path.exists(self.path("crashed"))
+            args = [*self.SWEEP, "--out", "crashed"] + ([] if first else ["--resume"])
+            with tempfile.TemporaryFile("w+") as err:
+                process = subprocess.Popen(COMMAND + args, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=err, text=True)
+                # Half of the moments early, among the files being made and checked.
+                time.sleep(random_moments.uniform(0, 0.03 if killed % 2 else length))
+                process.kill()
+                code = process.wait()
+                err.seek(0)
+                message = err.read()
+            self.assertIn(code, (0, -signal.SIGKILL), f"seed {seed}, kill {killed}: {message}")
+            if code == 0:
+                # Done before the kill: begin the campaign's sweep anew.
+                self.assertEqual(self.tables("crashed"), self.tables("whole"), f"seed {seed}")
+                finished += 1
+                subprocess.run(["rm", "-rf", self.path("crashed")], check=True)
+            else:
+                killed += 1
+        if os.path.exists(self.path("crashed")):
+            run(*self.SWEEP, "--out", "crashed", "--resume", cwd=self.dir, check=0)
+            self.assertEqual(self.tables("crashed"), self.tables("whole"), f"seed {seed}")
+            self.assert_metadata_digests("crashed")
 
 
 @unittest.skipUnless(NATIVE, "signals and file size limits reach a native program only")
@@ -313,9 +532,94 @@ class Interrupted(Folder):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("cannot write", result.stderr)
         self.assertGreater(self.assert_valid_up_to_a_run("full"), 0)
+        # The metadata counts the runs the tables hold, as they hold them.
+        metadata = json.loads(read(self.path("full", "metadata.json")))
+        self.assertEqual(metadata["runs_done"], self.assert_valid_up_to_a_run("full"))
+        self.assertIn("error", metadata)
+        self.assert_metadata_digests("full")
         run(*self.SWEEP, "--out", "full", "--resume", cwd=self.dir, check=0)
         self.assertEqual(self.tables("full"), whole)
         self.assert_metadata_digests("full")
+
+    def stopped_within(self, args, wait_until, seconds):
+        """Starts growth-batch, sends SIGINT once wait_until() is true, and
+        returns its exit code and how long it took to end after the signal."""
+        process = subprocess.Popen(COMMAND + args, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 120
+        while not wait_until() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        process.send_signal(signal.SIGINT)
+        sent = time.monotonic()
+        try:
+            _, stderr = process.communicate(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            self.fail(f"{args}: still running {seconds} s after SIGINT")
+        return process.returncode, time.monotonic() - sent, stderr
+
+    def test_a_stop_ends_every_sweep_within_a_second_or_two(self):
+        began = lambda out: lambda: os.path.exists(self.path(out, "metadata.json"))
+        # Runs without steps, billions of them: no run begins after the stop.
+        code, took, stderr = self.stopped_within(["--steps", "0", "--size", "5x5", "--seeds", "0:4000000000", "--out",
+                                                  "no-steps", "--jobs", "2"], began("no-steps"), 10)
+        self.assertEqual(code, 130, stderr)
+        self.assertLess(took, 3)
+        self.assert_valid_up_to_a_run("no-steps")
+        # One run whose every step takes some ten seconds: it ends inside a step.
+        started = time.monotonic()
+        code, took, stderr = self.stopped_within(["--size", "7000x7000", "--measures", "mean", "--steps", "3", "--jobs",
+                                                  "1", "--out", "big"], lambda: time.monotonic() > started + 4, 30)
+        self.assertEqual(code, 130, stderr)
+        self.assertLess(took, 3)
+        self.assertEqual(lines(self.path("big", "runs.csv")), [lines(self.path("big", "runs.csv"))[0]])
+
+    def test_a_second_sigint_has_its_default_action(self):
+        # After the first SIGINT the program catches SIGTERM still, SIGINT no
+        # longer (/proc's SigCgt mask): a second Ctrl+C ends it at once.
+        for attempt in range(5):
+            process = subprocess.Popen(COMMAND + ["--size", "3000x3000", "--steps", "50", "--measures", "mean", "--jobs",
+                                                  "1", "--out", f"twice-{attempt}"], cwd=self.dir,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            status = f"/proc/{process.pid}/status"
+            def caught():
+                with open(status) as file:
+                    return int(next(l for l in file if l.startswith("SigCgt:")).split()[1], 16)
+            deadline = time.monotonic() + 30
+            while not caught() & (1 << (signal.SIGINT - 1)) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            process.send_signal(signal.SIGINT)
+            try:
+                mask = None
+                deadline = time.monotonic() + 5
+                while time.monotonic() < deadline:
+                    mask = caught()
+                    if not mask & (1 << (signal.SIGINT - 1)):
+                        break
+                    time.sleep(0.001)
+            except (FileNotFoundError, StopIteration, ProcessLookupError):
+                process.wait()
+                continue  # it ended before it could be looked at: again
+            finally:
+                process.send_signal(signal.SIGINT)
+                process.wait()
+            self.assertFalse(mask & (1 << (signal.SIGINT - 1)))
+            self.assertTrue(mask & (1 << (signal.SIGTERM - 1)))
+            self.assertIn(process.returncode, (-signal.SIGINT, 130))
+            return
+        self.fail("the program ended each time before its signal mask could be read")
+
+    def test_a_thread_that_cannot_start_is_one_line_and_exit_code_1(self):
+        # An address space too small for 200 threads' stacks.
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+        result = run("--alpha", "1.1", "--seeds", "0:999", "--steps", "30", "--jobs", "200", "--out", "threads",
+                     cwd=self.dir, preexec_fn=limited)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertRegex(result.stderr, "cannot start thread|out of memory")
+        self.assert_valid_up_to_a_run("threads")
 
 
 if __name__ == "__main__":
