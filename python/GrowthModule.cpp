@@ -19,6 +19,9 @@
 
 #include "Experiment.h"
 #include "Measures.h"
+#include "MemoryRule.h"
+#include "SweepFolder.h"
+#include "SweepRecord.h"
 #include "StateGrid.h"
 #include "TBitmap.h"
 #include "cell_P.h"
@@ -80,6 +83,13 @@ py::array_t<double> ValuesArray(std::vector<double>&& values, std::size_t column
     return py::array_t<double>({rows, static_cast<py::ssize_t>(columns)}, owned->data(), free);
 }
 
+// Looks at Python's signals (Ctrl+C) with the GIL taken, from the thread that
+// waits for the runs; a KeyboardInterrupt ends the sweep and is raised.
+void CheckSignals() {
+    py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 struct SweepTables {
     std::string steps;           // the text, or only its header when read as numbers
     std::vector<double> stepValues;
@@ -95,6 +105,7 @@ struct SweepTables {
 SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
                   std::uint64_t first, std::uint64_t end, bool asNumbers = false) {
     const experiments::Experiment experiment = ExperimentOf(texts);
+    experiments::CheckMemory(experiment, jobs);
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
     tables.runs = experiments::RunsHeader();
@@ -106,52 +117,61 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     options.firstInShard = first;
     options.endInShard = end;
     options.stepsAs = asNumbers ? experiments::StepsAs::Numbers : experiments::StepsAs::Text;
+    // Ctrl+C is seen within a tenth of a second while the runs go on.
+    options.poll = CheckSignals;
     {
         py::gil_scoped_release released;
         // Python is asked (Ctrl+C, the progress bar) ten times a second, not
         // after every run: taking the GIL per run costs more than short runs.
         auto nextAsk = std::chrono::steady_clock::now();
-        experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
-            if (asNumbers)
-                tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
-            else
-                tables.steps += rows.steps;
-            tables.runs += rows.runRow;
-            ++tables.runsDone;
-            if (pythonError) return;
-            const auto now = std::chrono::steady_clock::now();
-            if (now < nextAsk) return;
-            nextAsk = now + std::chrono::milliseconds(100);
-            py::gil_scoped_acquire held;
-            try {
-                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-                if (!progress.is_none()) progress(tables.runsDone);
-            } catch (py::error_already_set& error) {
-                pythonError = std::move(error);
-                stop = true;
-            }
-        });
+        try {
+            experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
+                if (asNumbers)
+                    tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
+                else
+                    tables.steps += rows.steps;
+                tables.runs += rows.runRow;
+                ++tables.runsDone;
+                const auto now = std::chrono::steady_clock::now();
+                if (now < nextAsk) return;
+                nextAsk = now + std::chrono::milliseconds(100);
+                CheckSignals();
+                if (!progress.is_none()) {
+                    py::gil_scoped_acquire held;
+                    progress(tables.runsDone);
+                }
+            });
+        } catch (py::error_already_set& error) {
+            pythonError = std::move(error);
+        }
     }
     if (pythonError) throw std::move(*pythonError);
     if (!progress.is_none()) progress(tables.runsDone);
     return tables;
 }
 
-// One run with every recorded step's states and grey levels.
+// One run with every recorded step's states and grey levels, on a thread of
+// its own so that Ctrl+C is seen while it runs.
 py::dict Run(const experiments::ExperimentTexts& texts) {
     const experiments::Experiment experiment = ExperimentOf(texts);
+    experiments::CheckMemory(experiment, 1, true);
     const experiments::GridSize size = experiment.sizes.at(0);
     std::vector<std::int64_t> recordedSteps;
     std::vector<double> states;
     std::vector<std::int32_t> greyLevels;
     std::optional<experiments::RunRows> rows;
-    {
-        py::gil_scoped_release released;
-        rows = experiments::ExecuteRun(experiment, 0, nullptr, [&](std::int64_t step, const StateGrid& grid) {
+    experiments::SweepOptions options;
+    options.poll = CheckSignals;
+    options.framesOf = [&](std::uint64_t) -> experiments::RecordedGrid {
+        return [&](std::int64_t step, const StateGrid& grid) {
             recordedSteps.push_back(step);
             states.insert(states.end(), grid.States().begin(), grid.States().end());
             greyLevels.insert(greyLevels.end(), grid.GreyLevels().begin(), grid.GreyLevels().end());
-        });
+        };
+    };
+    {
+        py::gil_scoped_release released;
+        experiments::RunSweep(experiment, options, [&](experiments::RunRows& done) { rows = std::move(done); });
     }
     const auto count = static_cast<py::ssize_t>(recordedSteps.size());
     const std::vector<py::ssize_t> shape{count, size.rows, size.cols};
@@ -226,6 +246,33 @@ py::tuple NumberColumns(const py::bytes& table) {
 
 }  // namespace
 
+// What growth.read may take of a folder: the bytes of each table that hold
+// its runs whole, after the same checks as --resume makes.
+py::dict CheckFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder(path);
+    const fs::path experimentPath = folder / experiments::SweepFolder::kExperiment;
+    if (!fs::exists(experimentPath))
+        throw experiments::UsageError("read", path + " holds no experiment.json: it is not a growth-batch folder");
+    const experiments::Experiment experiment =
+        experiments::ReadExperimentJson(experiments::ReadTextFile(experimentPath), experimentPath.string());
+    const auto record = experiments::ReadRecord(folder, "read");
+    if (record && record->tablesVersion != experiments::kTablesVersion)
+        throw experiments::UsageError("read", path + " holds tables of version " + std::to_string(record->tablesVersion) +
+                                                  "; read it with the growth that made it");
+    const experiments::Shard shard = record ? record->shard : experiments::Shard{};
+    const experiments::CheckedTables checked = experiments::CheckTables(folder, experiment, shard, record, "read");
+    const std::uint64_t total = shard.RunsIn(experiment.RunCount());
+    py::dict result;
+    result["runs_done"] = checked.runsDone;
+    result["runs_total"] = total;
+    result["complete"] = checked.runsDone == total && !checked.tornTail;
+    result["steps_bytes"] = checked.stepsBytes;
+    result["runs_bytes"] = checked.runsBytes;
+    result["shard"] = shard.Label();
+    return result;
+}
+
 PYBIND11_MODULE(_growth, module) {
     module.doc() = "The engine of growth-batch, for the growth package; use growth.run and growth.sweep.";
     static py::exception<experiments::UsageError> usageError(module, "UsageError", PyExc_ValueError);
@@ -268,6 +315,11 @@ PYBIND11_MODULE(_growth, module) {
         "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
+    module.def("check_folder", &CheckFolder, py::arg("path"),
+               "The checks of --resume on a growth-batch folder: runs_done, runs_total, complete, and the bytes of "
+               "each table that hold its whole runs (steps_bytes, runs_bytes).");
+    module.attr("VERSION") = GROWTH_VERSION;
+    module.attr("TABLES_VERSION") = experiments::kTablesVersion;
     module.def("number_columns", &NumberColumns, py::arg("table"),
                "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
     py::list measures;

@@ -22,6 +22,7 @@ import io
 import json
 import os
 import re
+import sys
 from dataclasses import dataclass
 from typing import Callable, Iterable, Optional, Sequence, Tuple, Union
 
@@ -206,7 +207,11 @@ def _list(values, name: str, convert) -> list:
         return []
     if isinstance(values, (str, bytes)) or not isinstance(values, Iterable):
         values = [values]
-    return [convert(value, name) for value in values]
+    items = [convert(value, name) for value in values]
+    if not items:
+        # None gives the default; an empty list is more likely a mistake.
+        raise ValueError(f"{name}: the list is empty (leave it out for the default)")
+    return items
 
 
 def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1) -> Result:
@@ -362,12 +367,27 @@ def _is_size_list(size) -> bool:
 
 
 def _progress_bar(total: int):
+    # Only where a person watches: a terminal or a notebook, not a log file
+    # that standard error is redirected into.
+    if not (_in_notebook() or (hasattr(sys.stderr, "isatty") and sys.stderr.isatty())):
+        return None
     from tqdm.auto import tqdm
     return tqdm(total=total, unit="run", desc="growth")
 
 
+def _in_notebook() -> bool:
+    shell = sys.modules.get("IPython")
+    ipython = getattr(shell, "get_ipython", lambda: None)() if shell is not None else None
+    return ipython is not None and type(ipython).__name__ == "ZMQInteractiveShell"
+
+
 def read(path: Union[str, os.PathLike]) -> Tables:
     """Read the tables of a ``growth-batch`` output folder.
+
+    The folder is checked as ``growth-batch --resume`` checks it: every run
+    of runs.csv with its rows of steps.csv complete, the tables' bytes those
+    metadata.json records. The runs that are whole are read; a run cut short
+    by a stop or a crash is left out.
 
     Parameters
     ----------
@@ -378,14 +398,33 @@ def read(path: Union[str, os.PathLike]) -> Tables:
     -------
     Tables
         The same DataFrames :func:`sweep` gives for that experiment, with
-        the folder's metadata.json as ``Tables.steps.attrs["metadata"]``.
+        the folder's metadata.json as ``Tables.steps.attrs["metadata"]`` and
+        whether the sweep is complete (every run of it whole) as
+        ``Tables.steps.attrs["complete"]`` (the same in ``Tables.runs.attrs``).
+
+    Raises
+    ------
+    ValueError
+        The folder is damaged (a run's rows missing, a table changed since
+        its metadata was written, ...) or is no ``growth-batch`` folder: the
+        message says what is wrong.
     """
     folder = os.fspath(path)
-    tables = Tables(steps=_steps_table(os.path.join(folder, "steps.csv")),
-                    runs=_runs_table(os.path.join(folder, "runs.csv")))
-    metadata = os.path.join(folder, "metadata.json")
-    if os.path.exists(metadata):
-        with open(metadata, encoding="utf-8") as file:
-            tables.steps.attrs["metadata"] = json.load(file)
-            tables.runs.attrs["metadata"] = tables.steps.attrs["metadata"]
+    checked = _engine(_growth.check_folder, folder)
+
+    def whole(name, size):
+        with open(os.path.join(folder, name), "rb") as file:
+            return file.read(size)
+
+    tables = Tables(steps=_steps_table(whole("steps.csv", checked["steps_bytes"])),
+                    runs=_runs_table(whole("runs.csv", checked["runs_bytes"])))
+    metadata_path = os.path.join(folder, "metadata.json")
+    metadata = None
+    if os.path.exists(metadata_path):
+        with open(metadata_path, encoding="utf-8") as file:
+            metadata = json.load(file)
+    for table in (tables.steps, tables.runs):
+        if metadata is not None:
+            table.attrs["metadata"] = metadata
+        table.attrs["complete"] = checked["complete"]
     return tables

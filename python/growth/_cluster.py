@@ -4,18 +4,66 @@ chunk's rows are the bytes the whole sweep has for those runs, and the
 chunks joined in order are the whole sweep's tables."""
 from __future__ import annotations
 
+import functools
+import hashlib
 import uuid
-from typing import Callable, List, Optional, Sequence, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Tuple
 
 from . import _growth
 
 
-def chunk_rows(texts: Sequence, first: int, end: int) -> Tuple[bytes, bytes, int]:
+@functools.lru_cache(maxsize=None)
+def engine_identity() -> Tuple[str, str, str]:
+    """The engine this process runs: its version, the SHA-256 of its module
+    file (one build is one digest) and where it was imported from."""
+    with open(_growth.__file__, "rb") as file:
+        digest = hashlib.sha256(file.read()).hexdigest()
+    return _growth.VERSION, digest, _growth.__file__
+
+
+class EngineMismatch(RuntimeError):
+    """A worker runs another build of the engine than the client."""
+
+
+def _mismatch(worker: str, theirs, ours) -> EngineMismatch:
+    return EngineMismatch(f"the worker {worker} runs growth {theirs[0]} (engine {theirs[1][:12]}, from {theirs[2]}), "
+                          f"not this client's growth {ours[0]} (engine {ours[1][:12]}, from {ours[2]}): give every "
+                          "worker the client's build, on its Python path")
+
+
+def check_workers(client) -> None:
+    """Every worker's engine against the client's, before any chunk runs."""
+    ours = engine_identity()
+    try:
+        found: Dict[str, tuple] = client.run(engine_identity)
+    except ImportError as error:
+        raise EngineMismatch(f"a worker cannot import the growth package ({error}): give every worker the "
+                             "client's build, on its Python path") from None
+    for worker, theirs in sorted(found.items()):
+        if tuple(theirs) != ours:
+            raise _mismatch(worker, tuple(theirs), ours)
+
+
+def chunk_rows(texts: Sequence, first: int, end: int, identity=None) -> Tuple[bytes, bytes, int]:
     """The rows of steps.csv and runs.csv of the runs first to end - 1 and
     how many runs they hold, on one thread (a worker runs as many chunks at
-    once as it has threads)."""
+    once as it has threads). With the client's identity, a worker that joined
+    after the check and runs another engine refuses the chunk."""
+    if identity is not None and tuple(identity) != engine_identity():
+        raise _mismatch("running this chunk", engine_identity(), tuple(identity))
     steps, runs, count = _growth.sweep(*texts, 1, None, first, end)
     return steps.partition(b"\n")[2], runs.partition(b"\n")[2], count
+
+
+class ClusterSweepError(RuntimeError):
+    """Some chunks of a sweep failed on the cluster. ``gathered`` holds the
+    rows of the chunks that did not, in run order, as (first run, steps
+    rows, runs rows); ``failed`` the (first, end) runs of each failed chunk."""
+
+    def __init__(self, message: str, gathered, failed):
+        super().__init__(message)
+        self.gathered = gathered
+        self.failed = failed
 
 
 def _workers_threads(client) -> int:
@@ -41,23 +89,35 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
 
     # No runs: the headers, and the texts checked before any chunk is sent.
     steps_header, runs_header, _ = _growth.sweep(*texts, 1, None, 0, 0)
+    check_workers(client)
+    identity = engine_identity()
     firsts = list(range(0, total, chunk))
     # Keys of this sweep alone: another sweep's chunks are not results of it.
     name = f"growth-sweep-{uuid.uuid4().hex}"
-    futures = [client.submit(chunk_rows, list(texts), first, min(first + chunk, total), key=f"{name}-{index}",
-                             pure=False) for index, first in enumerate(firsts)]
+    futures = [client.submit(chunk_rows, list(texts), first, min(first + chunk, total), identity,
+                             key=f"{name}-{index}", pure=False) for index, first in enumerate(firsts)]
     index_of = {future.key: index for index, future in enumerate(futures)}
     steps: List[Optional[bytes]] = [None] * len(firsts)
     runs: List[Optional[bytes]] = [None] * len(firsts)
+    errors: Dict[int, BaseException] = {}
     done = 0
     counted = 0
     try:
         for future in as_completed(futures):
             index = index_of[future.key]
-            steps[index], runs[index], count = future.result()
             size = min(chunk, total - firsts[index])
-            if count != size:
-                raise RuntimeError(f"a chunk of the cluster gave {count} runs of {size}")
+            try:
+                steps[index], runs[index], count = future.result()
+                if count != size:
+                    raise RuntimeError(f"a chunk of the cluster gave {count} runs of {size}")
+            except (KeyboardInterrupt, SystemExit):
+                raise
+            except Exception as error:  # noqa: BLE001 - kept, and raised with the others at the end
+                # The other chunks go on: their rows are kept and handed over.
+                errors[index] = error
+                steps[index] = runs[index] = None
+                future.release()
+                continue
             counted += count
             # The cluster keeps no chunk it has handed over.
             future.release()
@@ -66,6 +126,14 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
                 progress(done)
     finally:
         client.cancel([future for future in futures if future.status == "pending"])
+    if errors:
+        failed = [(firsts[index], min(firsts[index] + chunk, total)) for index in sorted(errors)]
+        gathered = [(firsts[index], steps[index], runs[index]) for index in range(len(firsts)) if runs[index] is not None]
+        first_error = errors[min(errors)]
+        ranges = ", ".join(f"{first} to {end - 1}" for first, end in failed)
+        raise ClusterSweepError(f"the runs {ranges} failed on the cluster ({type(first_error).__name__}: {first_error}); "
+                                f"the {counted} runs of the other chunks are kept in this error's gathered",
+                                gathered, failed) from first_error
     if counted != total or any(rows is None for rows in runs):
         raise RuntimeError(f"the cluster gave {counted} runs of {total}")
     return steps_header + b"".join(steps), runs_header + b"".join(runs)

@@ -51,17 +51,18 @@ class Cluster:
         return ["--tls-ca-file", str(self.tls / "ca.pem"), "--tls-cert", str(self.tls / f"{role}.pem"),
                 "--tls-key", str(self.tls / f"{role}.key")]
 
-    def _start(self, command, name):
+    def _start(self, command, name, environment=None):
         log = open(self.folder / f"{name}.log", "wb")
-        return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=self.environment)
+        return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=environment or self.environment)
 
-    def add_worker(self):
+    def add_worker(self, python_path=None):
         # --no-nanny: the worker is this process, so killing it loses it.
         command = ["dask-worker", self.address, "--nthreads", "1", "--no-nanny", "--no-dashboard",
                    "--host", "127.0.0.1", "--death-timeout", "60"]
         if self.tls:
             command += self._tls_options("worker")
-        self.workers.append(self._start(command, f"worker-{len(self.workers)}"))
+        environment = None if python_path is None else dict(self.environment, PYTHONPATH=str(python_path))
+        self.workers.append(self._start(command, f"worker-{len(self.workers)}", environment))
         return self.workers[-1]
 
     def stop(self):
@@ -144,6 +145,66 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(cluster, command_
     # Every chunk once, in its place: the command line's bytes.
     assert found["tables"] == command_line_files
     assert progress == sorted(progress) and progress[-1] == 1200 and len(progress) == 40
+
+
+def another_build(folder):
+    """The package with an engine of another build: the same module with a
+    byte more at its end, which the loader ignores and its digest does not."""
+    import shutil
+    copy = folder / "other-build"
+    shutil.copytree(os.path.join(PACKAGE, "growth"), copy / "growth")
+    with open(copy / "growth" / os.path.basename(growth._growth.__file__), "ab") as module:
+        module.write(b"\0")
+    return copy
+
+
+def test_a_worker_with_another_engine_is_named_before_any_chunk_runs(tmp_path):
+    started = Cluster(tmp_path)
+    try:
+        started.add_worker()
+        started.add_worker(python_path=another_build(tmp_path))
+        with distributed.Client(started.address, timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            with pytest.raises(_cluster.EngineMismatch) as raised:
+                growth.sweep(**EXPERIMENT, client=client, progress=False)
+            assert "other-build" in str(raised.value) and "the worker tcp://127.0.0.1:" in str(raised.value)
+            # No chunk was sent: the scheduler holds no task of a sweep.
+            assert not any(key.startswith("growth-sweep-") for key in client.who_has())
+    finally:
+        started.stop()
+
+
+def test_a_failed_chunk_keeps_the_gathered_ones_and_names_its_runs(tmp_path, command_line_files):
+    # A worker of another build that joins after the check refuses the
+    # chunks it is given; the other chunks' rows are kept, each the command
+    # line's bytes for its runs.
+    started = Cluster(tmp_path)
+    try:
+        started.add_worker()
+        with distributed.Client(started.address, timeout=60) as client:
+            client.wait_for_workers(1, timeout=60)
+            joined = threading.Event()
+
+            def advance(done):
+                if not joined.is_set():
+                    joined.set()
+                    started.add_worker(python_path=another_build(tmp_path))
+                    client.wait_for_workers(2, timeout=60)
+
+            with pytest.raises(_cluster.ClusterSweepError) as raised:
+                _cluster.sweep_rows(client, texts(), 1200, 5, advance)
+    finally:
+        started.stop()
+    error = raised.value
+    assert error.failed and "failed on the cluster" in str(error) and "EngineMismatch" in str(error)
+    steps_rows = command_line_files[0].split(b"\n")[1:-1]
+    runs_rows = command_line_files[1].split(b"\n")[1:-1]
+    covered = sorted([(first, first + len(runs.split(b"\n")) - 1) for first, _, runs in error.gathered] + error.failed)
+    assert covered == [(first, min(first + 5, 1200)) for first in range(0, 1200, 5)]
+    for first, steps, runs in error.gathered:
+        count = len(runs.split(b"\n")) - 1
+        assert runs == b"".join(row + b"\n" for row in runs_rows[first:first + count])
+        assert steps == b"".join(row + b"\n" for row in steps_rows if first <= int(row.split(b",")[0]) < first + count)
 
 
 def make_certificates(folder):

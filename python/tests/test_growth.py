@@ -99,6 +99,14 @@ def test_a_failing_run_raises_nothing_and_tells_its_end():
     (lambda: growth.sweep(measures=["entropy"], progress=False), ValueError, "measures:"),
     (lambda: growth.sweep(seeds="1:3", repetitions=2, seed=1, progress=False), ValueError, "give seeds, or repetitions"),
     (lambda: growth.sweep(jobs=0, progress=False), ValueError, "jobs:"),
+    (lambda: growth.sweep(alpha=[], progress=False), ValueError, "alpha: the list is empty"),
+    (lambda: growth.sweep(seeds=[], progress=False), ValueError, "seeds: the list is empty"),
+    (lambda: growth.sweep(seeds=[1, 1], progress=False), ValueError, "seed 1 is given twice"),
+    (lambda: growth.sweep(alpha=[1.9, "1.90"], progress=False), ValueError, "the same value"),
+    # Some 50 GiB for one run: refused before anything is allocated, and
+    # not with advice about jobs, which would not help.
+    (lambda: growth.sweep(size=(30000, 30000), steps=2, progress=False), ValueError, "for one run"),
+    (lambda: growth.run(1.9, 1, size=(3000, 3000), steps=2000), ValueError, "for one run"),
 ])
 def test_bad_arguments_fail_with_the_command_line_s_words(call, error, words):
     with pytest.raises(error) as raised:
@@ -107,7 +115,11 @@ def test_bad_arguments_fail_with_the_command_line_s_words(call, error, words):
     assert "--" not in str(raised.value)
 
 
-def test_the_progress_bar_counts_the_runs(capsys):
+def test_the_progress_bar_counts_the_runs_where_a_person_watches(capsys, monkeypatch):
+    # Not into a file or a pipe that standard error is redirected to.
+    growth.sweep(alpha=[1.1, 1.2], seeds="0:4", steps=2, progress=True)
+    assert capsys.readouterr().err == ""
+    monkeypatch.setattr(sys.stderr, "isatty", lambda: True)
     growth.sweep(alpha=[1.1, 1.2], seeds="0:4", steps=2, progress=True)
     assert "10/10" in capsys.readouterr().err
 
@@ -137,3 +149,126 @@ def test_the_tables_are_read_into_the_doubles_their_texts_stand_for(tmp_path):
     for table in (b"", b"a,b\n1,2\n3\n", b"a,b\n1,x\n", b"a\n1"):
         with pytest.raises(ValueError):
             growth._growth.number_columns(table)
+
+
+INTERRUPTED = """
+import os, signal, sys, threading, time
+import growth
+call = {call}
+def interrupt():
+    time.sleep(1.5)
+    global sent
+    sent = time.monotonic()
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt, daemon=True).start()
+try:
+    call()
+except KeyboardInterrupt:
+    print(time.monotonic() - sent)
+"""
+
+
+@pytest.mark.parametrize("call", [
+    # One run of 10^9 steps, and a sweep of such runs, on a grid whose step is short and one whose step is long.
+    "lambda: growth.run(1.01, 1, size=(50, 50), steps=10**9, every=10**9)",
+    "lambda: growth.run(1.01, 1, size=(3000, 3000), steps=10**9, every=10**9)",
+    "lambda: growth.sweep(alpha=1.01, seeds='0:3', size=(3000, 3000), steps=10**9, every=10**9, jobs=2, progress=False)",
+    "lambda: growth.sweep(alpha=1.01, seeds='0:3', steps=10**9, every=10**9, jobs=2, progress=False)",
+])
+def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(call):
+    found = subprocess.run([sys.executable, "-c", INTERRUPTED.format(call=call)], capture_output=True, text=True,
+                           timeout=120, env=dict(os.environ))
+    assert found.returncode == 0, found.stderr
+    assert float(found.stdout) < 0.5, found.stdout
+
+
+THREADS = """
+import resource
+import growth
+resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
+try:
+    growth.sweep(alpha=1.1, seeds="0:4999", steps=20, jobs=4096, progress=False)
+except (RuntimeError, MemoryError) as error:
+    print(type(error).__name__, error)
+"""
+
+
+def test_a_thread_that_cannot_start_raises():
+    # An address space too small for 4096 threads' stacks: an error, not
+    # the end of the process.
+    found = subprocess.run([sys.executable, "-c", THREADS], capture_output=True, text=True, timeout=120)
+    assert found.returncode == 0, found.stderr
+    assert "cannot start thread" in found.stdout or "MemoryError" in found.stdout, found.stdout
+
+
+def write(path, data):
+    with open(path, "wb") as file:
+        file.write(data)
+
+
+@pytest.fixture(scope="module")
+def folders(tmp_path_factory):
+    """A complete sweep, and the same as a crash after run 5 leaves it
+    (its checkpoint after run 3, the next run's rows half written)."""
+    base = tmp_path_factory.mktemp("read")
+    sweep = ["--alpha", "1.1,1.3", "--seeds", "0:4", "--steps", "8", "--every", "3"]
+    subprocess.run([BATCH, *sweep, "--out", str(base / "whole"), "--quiet"], check=True)
+    return base
+
+
+def flip_last_digit_of_row_1(table):
+    rows = table.split(b"\n")
+    rows[1] = rows[1][:-1] + (b"1" if rows[1].endswith(b"0") else b"0")
+    return b"\n".join(rows)
+
+
+def damaged(base, name, change):
+    import hashlib
+    import json
+    import shutil
+    folder = base / name
+    shutil.copytree(base / "whole", folder)
+    metadata = json.loads((folder / "metadata.json").read_text())
+    steps, runs = (folder / "steps.csv").read_bytes(), (folder / "runs.csv").read_bytes()
+    # The checkpoint after run 3.
+    kept_runs = b"".join(row + b"\n" for row in runs.split(b"\n")[:5])
+    kept_steps = b"".join(row + b"\n" for k, row in enumerate(steps.split(b"\n")[:-1])
+                          if k == 0 or int(row.split(b",")[0]) < 4)
+    for table, kept in (("steps.csv", kept_steps), ("runs.csv", kept_runs)):
+        metadata["tables"][table] = {"bytes": len(kept), "sha256": hashlib.sha256(kept).hexdigest()}
+    metadata["runs_done"], metadata["complete"] = 4, False
+    (folder / "metadata.json").write_text(json.dumps(metadata))
+    # Runs 4 and 5 whole, run 6 torn.
+    write(folder / "runs.csv", b"".join(row + b"\n" for row in runs.split(b"\n")[:7]) + b"6,1.1,1.1")
+    write(folder / "steps.csv", b"".join(row + b"\n" for k, row in enumerate(steps.split(b"\n")[:-1])
+                                         if k == 0 or int(row.split(b",")[0]) < 6) + b"6,1.1,20,20,")
+    change(folder)
+    return folder
+
+
+def test_read_takes_the_whole_runs_of_a_torn_folder_and_tells_it_is_not_complete(folders):
+    whole = growth.read(folders / "whole")
+    assert whole.runs.attrs["complete"] and whole.steps.attrs["complete"]
+    torn = growth.read(damaged(folders, "torn", lambda folder: None))
+    assert not torn.runs.attrs["complete"]
+    assert list(torn.runs["run"]) == [0, 1, 2, 3, 4, 5]
+    pd.testing.assert_frame_equal(torn.runs, whole.runs[whole.runs["run"] < 6], check_exact=True)
+    pd.testing.assert_frame_equal(torn.steps, whole.steps[whole.steps["run"] < 6], check_exact=True)
+
+
+@pytest.mark.parametrize("name, change, says", [
+    ("a short run", lambda f: write(f / "steps.csv", b"".join(
+        row + b"\n" for row in (f / "steps.csv").read_bytes().split(b"\n")[:-1] if not row.startswith(b"5,1.3,20,20,0,6,"))),
+     "lacks the row of step 6 of run 5"),
+    ("a changed digest", lambda f: write(f / "runs.csv", flip_last_digit_of_row_1((f / "runs.csv").read_bytes())),
+     "has changed"),
+    ("a runs.csv row cut inside", lambda f: write(f / "runs.csv", (f / "runs.csv").read_bytes().replace(
+        b"\n5,", b"\n5,1.1\n5,")), "row 6 of runs.csv"),
+    ("no experiment", lambda f: os.remove(f / "experiment.json"), "no experiment.json"),
+    ("unreadable metadata", lambda f: write(f / "metadata.json", b"{"), "not a sweep's metadata"),
+])
+def test_read_refuses_a_damaged_folder_in_one_line(folders, name, change, says):
+    folder = damaged(folders, name.replace(" ", "-"), change)
+    with pytest.raises(ValueError) as raised:
+        growth.read(folder)
+    assert says in str(raised.value) and "\n" not in str(raised.value)
