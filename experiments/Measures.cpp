@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "ElementaryFunctions.h"
@@ -169,17 +168,17 @@ void MeasureCalculator::SortByState(const StateGrid& grid) {
         std::vector<std::size_t> counts(1u << kDigit);
         for (int shift = 0; shift < 64; shift += kDigit) {
             std::fill(counts.begin(), counts.end(), 0);
-            EachCell(n, [&](std::size_t i) { ++counts[(FKeys[i].first >> shift) & kMask]; });
-            if (counts[(FKeys[0].first >> shift) & kMask] == n) continue;
+            EachCell(n, [&](std::size_t i) { ++counts[(FKeys[i].bits >> shift) & kMask]; });
+            if (counts[(FKeys[0].bits >> shift) & kMask] == n) continue;
             std::size_t total = 0;
             for (std::size_t& count : counts) total += std::exchange(count, total);
-            EachCell(n, [&](std::size_t i) { FSpare[counts[(FKeys[i].first >> shift) & kMask]++] = FKeys[i]; });
+            EachCell(n, [&](std::size_t i) { FSpare[counts[(FKeys[i].bits >> shift) & kMask]++] = FKeys[i]; });
             FKeys.swap(FSpare);
         }
     }
     EachCell(n, [&](std::size_t k) {
-        FOrder[k] = FKeys[k].second;
-        std::memcpy(&FSorted[k], &FKeys[k].first, sizeof(double));
+        FOrder[k] = FKeys[k].cell;
+        std::memcpy(&FSorted[k], &FKeys[k].bits, sizeof(double));
     });
 }
 
@@ -187,7 +186,7 @@ void MeasureCalculator::Sorted(const StateGrid& grid) {
     const std::size_t n = grid.CellCount();
     if (FOrder.size() != n) {
         FOrder.resize(n);
-        std::iota(FOrder.begin(), FOrder.end(), 0u);
+        EachCell(n, [&](std::size_t k) { FOrder[k] = static_cast<std::uint32_t>(k); });
     }
     FSorted.resize(n);
     EachCell(n, [&](std::size_t k) { FSorted[k] = grid.StateOf(FOrder[k]); });

@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "UninitializedAllocator.h"
+
 class StateGrid;
 
 namespace experiments {
@@ -104,11 +106,24 @@ private:
     void Sorted(const StateGrid& grid);
     void SortByState(const StateGrid& grid);
 
+    // A cell's state's bits and the cell, which the sort orders.
+    struct SortKey {
+        std::uint64_t bits;
+        std::uint32_t cell;
+        friend bool operator<(const SortKey& a, const SortKey& b) {
+            return a.bits != b.bits ? a.bits < b.bits : a.cell < b.cell;
+        }
+    };
+    // Buffers whose new elements are first written in the passes below,
+    // which look at the pulse, not zeroed when they grow.
+    template <class T>
+    using Buffer = std::vector<T, UninitializedAllocator<T>>;
+
     MeasureSet FChosen;
     std::function<void()> FPulse;
-    std::vector<std::uint32_t> FOrder;  // cells by ascending state, as last sorted
-    std::vector<double> FSorted;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> FKeys, FSpare;  // the sort's buffers
+    Buffer<std::uint32_t> FOrder;  // cells by ascending state, as last sorted
+    Buffer<double> FSorted;
+    Buffer<SortKey> FKeys, FSpare;  // the sort's buffers
 };
 
 }  // namespace experiments

@@ -1,13 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "UninitializedAllocator.h"
 #include "Wrap32.h"
 
 // A grid of cells as headless callers keep it: the states and grey levels in
 // pass order (rows outer, columns inner), cell (c, r) at r x Cols + c. It
-// offers what the growth step needs of a grid (GrowthStep.h).
+// offers what the growth step needs of a grid (GrowthStep.h). A new grid's
+// cells hold no values until they are seeded or set: the seeding pass is
+// the first to touch their memory.
 class StateGrid {
 public:
     // Throws std::bad_alloc when memory does not hold the grid.
@@ -27,12 +31,12 @@ public:
     std::int32_t GreyLevelOf(std::size_t cell) const { return FGreyLevels[cell]; }
     void SetGreyLevelOf(std::size_t cell, std::int32_t level) { FGreyLevels[cell] = level; }
 
-    const std::vector<double>& States() const { return FStates; }
-    const std::vector<std::int32_t>& GreyLevels() const { return FGreyLevels; }
+    std::span<const double> States() const { return FStates; }
+    std::span<const std::int32_t> GreyLevels() const { return FGreyLevels; }
 
 private:
     std::int32_t FCols;
     std::int32_t FRows;
-    std::vector<double> FStates;
-    std::vector<std::int32_t> FGreyLevels;
+    std::vector<double, UninitializedAllocator<double>> FStates;
+    std::vector<std::int32_t, UninitializedAllocator<std::int32_t>> FGreyLevels;
 };

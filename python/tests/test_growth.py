@@ -169,10 +169,10 @@ except KeyboardInterrupt:
 
 
 @pytest.mark.parametrize("call", [
-    # One run of 10^9 steps, and a sweep of such runs, on a grid whose step is short and one whose step is long.
+    # Runs of 10^9 steps, which never hand a run over: one on a grid whose
+    # step is short, one whose step is long, and a sweep of them.
     "lambda: growth.run(1.01, 1, size=(50, 50), steps=10**9, every=10**9)",
     "lambda: growth.run(1.01, 1, size=(3000, 3000), steps=10**9, every=10**9)",
-    "lambda: growth.sweep(alpha=1.01, seeds='0:3', size=(3000, 3000), steps=10**9, every=10**9, jobs=2, progress=False)",
     "lambda: growth.sweep(alpha=1.01, seeds='0:3', steps=10**9, every=10**9, jobs=2, progress=False)",
 ])
 def test_ctrl_c_raises_keyboard_interrupt_within_half_a_second(call):

@@ -37,7 +37,7 @@ std::map<std::int64_t, std::vector<double>> RecordedStates(const std::string& al
     texts.steps = std::to_string(steps);
     const Experiment e = MakeExperiment(texts);
     std::map<std::int64_t, std::vector<double>> states;
-    const auto rows = ExecuteRun(e, 0, nullptr, [&](std::int64_t step, const StateGrid& grid) { states[step] = grid.States(); });
+    const auto rows = ExecuteRun(e, 0, nullptr, [&](std::int64_t step, const StateGrid& grid) { states[step].assign(grid.States().begin(), grid.States().end()); });
     EXPECT_EQ(rows->outcome.failed, false) << rows->outcome.errorKind;
     return states;
 }

@@ -72,7 +72,7 @@ std::uint64_t FailureCode(const Exception& error, int cell) {
 // Returns the kind of error that stopped it, if any.
 std::string Step(StateGrid& grid, const std::string& alphaText, Digest& digest) {
     std::size_t cell = growth::kBeforeSecondPass;
-    const std::vector<double> before = grid.States();
+    const std::vector<double> before(grid.States().begin(), grid.States().end());
     try {
         const growth::StepMoments moments = growth::MomentsOf(grid, grid.CellCount32());
         digest.Add(moments.mean);

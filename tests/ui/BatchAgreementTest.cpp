@@ -42,7 +42,9 @@ HeadlessRun RunHeadless(const std::string& alpha, std::uint32_t seed, int steps,
     texts.steps = std::to_string(steps);
     HeadlessRun run;
     const auto rows = ExecuteRun(MakeExperiment(texts), 0, nullptr, [&](std::int64_t step, const StateGrid& grid) {
-        run.steps[step] = {grid.States(), grid.GreyLevels(), GridPicture(grid)};
+        run.steps[step] = {{grid.States().begin(), grid.States().end()},
+                           {grid.GreyLevels().begin(), grid.GreyLevels().end()},
+                           GridPicture(grid)};
     });
     run.outcome = rows->outcome;
     return run;
