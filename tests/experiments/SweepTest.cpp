@@ -345,3 +345,58 @@ TEST(Sweep, AFailedWriteEndsTheRunsUnderWayAndIsThrown) {
     EXPECT_THROW(RunSweep(MakeExperiment(texts), options, [](RunRows&) { throw OutputError("the disk is full"); }),
                  OutputError);
 }
+
+TEST(Sweep, TheRunsDoneBeforeAFailedOneAreHandedOver) {
+    // Run 7 fails (its pictures cannot be written) once runs 0 to 6 are
+    // done, while the hand-over lags behind, as on a slow disk: runs 0 to 6
+    // are still handed over, then the failure is thrown.
+    ExperimentTexts texts;
+    texts.alpha = {"1.1"};
+    texts.seeds = {"0:39"};
+    texts.steps = "3";
+    const Experiment e = MakeExperiment(texts);
+    std::atomic<int> finished{0};
+    SweepOptions options;
+    options.jobs = 4;
+    options.framesOf = [&](std::uint64_t run) -> RecordedGrid {
+        return [&, run](std::int64_t step, const StateGrid&) {
+            if (run < 7 && step == 3) ++finished;
+            if (run == 7 && step == 0) {
+                while (finished < 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                throw OutputError("cannot write the picture of run 7");
+            }
+        };
+    };
+    std::vector<std::uint64_t> handed;
+    EXPECT_THROW(RunSweep(e, options,
+                          [&](RunRows& rows) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                              handed.push_back(rows.run);
+                          }),
+                 OutputError);
+    EXPECT_EQ(handed, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(Sweep, NoRunBeginsAfterAStopEvenWithoutSteps) {
+    // Runs without a step never reach a step's stop: the sweep itself must
+    // begin no run once it has seen the stop.
+    ExperimentTexts texts;
+    texts.seeds = {"0:3999999999"};
+    texts.steps = "0";
+    std::atomic<bool> stop{false};
+    SweepOptions options;
+    options.jobs = 3;
+    options.stop = &stop;
+    std::atomic<std::uint64_t> begun{0};
+    options.framesOf = [&](std::uint64_t) -> RecordedGrid {
+        ++begun;
+        return {};
+    };
+    const std::uint64_t handed = RunSweep(MakeExperiment(texts), options, [&](RunRows& rows) {
+        if (rows.run == 10) stop = true;
+    });
+    EXPECT_GE(handed, 11u);
+    // The runs begun by then, and at most one more per thread.
+    EXPECT_LE(begun, 11u + 2 * 3 + 3);
+}
