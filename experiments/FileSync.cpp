@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "SweepFolder.h"
+#include "TableFiles.h"
 
 #ifdef _WIN32
 #include <io.h>

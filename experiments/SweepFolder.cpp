@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "FileSync.h"
 #include "SweepRecord.h"
@@ -12,57 +10,6 @@
 namespace experiments {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Problem(const fs::path& path, const std::string& doing) {
-    return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
-}
-
-}  // namespace
-
-void WriteTextFile(const fs::path& path, const std::string& text) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), std::fclose);
-    if (!file) throw OutputError(Problem(path, "write"));
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
-        throw OutputError(Problem(path, "write"));
-}
-
-std::string ReadTextFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw OutputError(Problem(path, "read"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-TableReader::TableReader(const fs::path& path) : FIn(path, std::ios::binary) {
-    if (!FIn) throw OutputError(Problem(path, "read"));
-    std::string first;
-    if (WholeLine(first)) FHeader = std::move(first);
-}
-
-bool TableReader::WholeLine(std::string& line) {
-    // getline stops at the end of the file as at a line end: only a line
-    // after which the file goes on ended with one.
-    if (!std::getline(FIn, line)) return false;
-    if (FIn.eof()) {
-        FTorn = !line.empty();
-        return false;
-    }
-    FEnd += line.size() + 1;
-    return true;
-}
-
-bool TableReader::Next() { return FHeader && WholeLine(FRow); }
-
-std::optional<std::uint64_t> TableReader::Run() const {
-    std::uint64_t run = 0;
-    std::size_t i = 0;
-    for (; i < FRow.size() && FRow[i] >= '0' && FRow[i] <= '9'; ++i) run = run * 10 + static_cast<std::uint64_t>(FRow[i] - '0');
-    if (i == 0 || i >= FRow.size() || FRow[i] != ',') return std::nullopt;
-    return run;
-}
 
 SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard shard, FolderMode mode,
                          nlohmann::ordered_json description)
@@ -155,13 +102,13 @@ void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) 
         fs::resize_file(table.path, table.size, error);
         if (error) throw OutputError("cannot cut " + table.path.string() + " back: " + error.message());
         table.file.reset(std::fopen(table.path.string().c_str(), "ab"));
-        if (!table.file) throw OutputError(Problem(table.path, "write"));
+        if (!table.file) throw OutputError(FileProblem(table.path, "write"));
         return;
     }
     table.file.reset(std::fopen(table.path.string().c_str(), "wb"));
-    if (!table.file) throw OutputError(Problem(table.path, "write"));
+    if (!table.file) throw OutputError(FileProblem(table.path, "write"));
     if (std::fwrite(header.data(), 1, header.size(), table.file.get()) != header.size() || std::fflush(table.file.get()) != 0)
-        throw OutputError(Problem(table.path, "write"));
+        throw OutputError(FileProblem(table.path, "write"));
     table.size = header.size();
     table.digest = Sha256();
     table.digest.Add(header);

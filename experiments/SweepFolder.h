@@ -18,48 +18,12 @@
 #include <string>
 
 #include "Experiment.h"
+#include "TableFiles.h"
 #include "Run.h"
 #include "Sha256.h"
 #include "Sweep.h"
 
 namespace experiments {
-
-// The output cannot be written (no such folder, a full disk, no right to).
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Reads a table a row at a time, holding no more than the row: its header,
-// then every whole row, one that ends with a line end (a last line without
-// it, as a write cut short leaves, is no row), with the run it begins with
-// and its end's offset in the file.
-class TableReader {
-public:
-    // Throws OutputError when the file cannot be read.
-    explicit TableReader(const std::filesystem::path& path);
-
-    // The first line, when the file has a whole one.
-    const std::optional<std::string>& Header() const { return FHeader; }
-    // To the next whole row; false at the end.
-    bool Next();
-    const std::string& Row() const { return FRow; }
-    // The run number the row begins with, none when it begins with none.
-    std::optional<std::uint64_t> Run() const;
-    // The offset after the header, or after the row read last.
-    std::uint64_t End() const { return FEnd; }
-    // Whether, once Next() has said false, a line without its end was left.
-    bool Torn() const { return FTorn; }
-
-private:
-    bool WholeLine(std::string& line);
-
-    std::ifstream FIn;
-    std::optional<std::string> FHeader;
-    std::string FRow;
-    std::uint64_t FEnd = 0;
-    bool FTorn = false;
-};
 
 enum class FolderMode { Fresh, Overwrite, Resume };
 
@@ -93,10 +57,10 @@ public:
     // table is read again for them).
     void Checkpoint(const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
 
-    static constexpr const char* kSteps = "steps.csv";
-    static constexpr const char* kRuns = "runs.csv";
-    static constexpr const char* kExperiment = "experiment.json";
-    static constexpr const char* kMetadata = "metadata.json";
+    static constexpr const char* kSteps = kStepsFile;
+    static constexpr const char* kRuns = kRunsFile;
+    static constexpr const char* kExperiment = kExperimentFile;
+    static constexpr const char* kMetadata = kMetadataFile;
     // The longest a checkpoint waits while runs are written.
     static constexpr int kCheckpointSeconds = 2;
 
@@ -121,10 +85,5 @@ private:
     std::uint64_t FRunsDone = 0;
     std::chrono::steady_clock::time_point FLastCheckpoint;
 };
-
-// Writes a text file whole, replacing it; throws OutputError.
-void WriteTextFile(const std::filesystem::path& path, const std::string& text);
-// Reads a text file whole; throws OutputError.
-std::string ReadTextFile(const std::filesystem::path& path);
 
 }  // namespace experiments

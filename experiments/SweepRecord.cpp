@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Run.h"
-#include "SweepFolder.h"
+#include "TableFiles.h"
 #include "Tables.h"
 
 namespace experiments {
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTableNames[] = {SweepFolder::kSteps, SweepFolder::kRuns};
+constexpr const char* kTableNames[] = {kStepsFile, kRunsFile};
 
 // The fields of a runs.csv row (RFC 4180: a quoted field may hold commas and
 // doubled quotes); none when a quote is out of place.
@@ -58,14 +58,14 @@ void PutRecord(nlohmann::ordered_json& metadata, const SweepRecord& record) {
     metadata["seed_derivation"] = kSeedDerivation;
     nlohmann::ordered_json tables;
     for (const char* name : kTableNames) {
-        const TableRecord& table = name == std::string(SweepFolder::kSteps) ? record.steps : record.runs;
+        const TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;
         tables[name] = {{"bytes", table.bytes}, {"sha256", table.sha256}};
     }
     metadata["tables"] = tables;
 }
 
 std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string& option) {
-    const fs::path path = folder / SweepFolder::kMetadata;
+    const fs::path path = folder / kMetadataFile;
     std::error_code error;
     if (!fs::exists(path, error)) return std::nullopt;
     const auto meta = nlohmann::json::parse(ReadTextFile(path), nullptr, false);
@@ -91,7 +91,7 @@ std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string&
     for (const char* name : kTableNames) {
         const auto& tables = meta["tables"];
         if (!tables.contains(name) || !tables[name].is_object()) throw bad(std::string("no \"") + name + "\" in \"tables\"");
-        TableRecord& table = name == std::string(SweepFolder::kSteps) ? record.steps : record.runs;
+        TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;
         table.bytes = unsignedField(tables[name], "bytes");
         if (!tables[name].contains("sha256") || !tables[name]["sha256"].is_string() ||
             !IsHex(tables[name]["sha256"].get<std::string>(), 64))
@@ -104,7 +104,7 @@ std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string&
 CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard shard, const std::optional<SweepRecord>& record,
                           const std::string& option) {
     auto refuse = [&](const std::string& what) { return UsageError(option, folder.string() + ": " + what); };
-    const fs::path stepsPath = folder / SweepFolder::kSteps, runsPath = folder / SweepFolder::kRuns;
+    const fs::path stepsPath = folder / kStepsFile, runsPath = folder / kRunsFile;
     std::error_code error;
     if (!fs::exists(stepsPath, error) || !fs::exists(runsPath, error)) throw refuse("holds no steps.csv and runs.csv");
     TableReader runs(runsPath), steps(stepsPath);

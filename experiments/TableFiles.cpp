@@ -1,0 +1,60 @@
+#include "TableFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace experiments {
+
+namespace fs = std::filesystem;
+
+std::string FileProblem(const fs::path& path, const std::string& doing) {
+    return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
+}
+
+void WriteTextFile(const fs::path& path, const std::string& text) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), std::fclose);
+    if (!file) throw OutputError(FileProblem(path, "write"));
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
+        throw OutputError(FileProblem(path, "write"));
+}
+
+std::string ReadTextFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw OutputError(FileProblem(path, "read"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TableReader::TableReader(const fs::path& path) : FIn(path, std::ios::binary) {
+    if (!FIn) throw OutputError(FileProblem(path, "read"));
+    std::string first;
+    if (WholeLine(first)) FHeader = std::move(first);
+}
+
+bool TableReader::WholeLine(std::string& line) {
+    // getline stops at the end of the file as at a line end: only a line
+    // after which the file goes on ended with one.
+    if (!std::getline(FIn, line)) return false;
+    if (FIn.eof()) {
+        FTorn = !line.empty();
+        return false;
+    }
+    FEnd += line.size() + 1;
+    return true;
+}
+
+bool TableReader::Next() { return FHeader && WholeLine(FRow); }
+
+std::optional<std::uint64_t> TableReader::Run() const {
+    std::uint64_t run = 0;
+    std::size_t i = 0;
+    for (; i < FRow.size() && FRow[i] >= '0' && FRow[i] <= '9'; ++i) run = run * 10 + static_cast<std::uint64_t>(FRow[i] - '0');
+    if (i == 0 || i >= FRow.size() || FRow[i] != ',') return std::nullopt;
+    return run;
+}
+
+}  // namespace experiments

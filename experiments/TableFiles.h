@@ -1,0 +1,63 @@
+#pragma once
+// The files of a sweep's folder as files: their names, reading and writing
+// them whole, and reading a table a row at a time.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace experiments {
+
+inline constexpr const char* kStepsFile = "steps.csv";
+inline constexpr const char* kRunsFile = "runs.csv";
+inline constexpr const char* kExperimentFile = "experiment.json";
+inline constexpr const char* kMetadataFile = "metadata.json";
+
+// The output cannot be written (no such folder, a full disk, no right to).
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a table a row at a time, holding no more than the row: its header,
+// then every whole row, one that ends with a line end (a last line without
+// it, as a write cut short leaves, is no row), with the run it begins with
+// and its end's offset in the file.
+class TableReader {
+public:
+    // Throws OutputError when the file cannot be read.
+    explicit TableReader(const std::filesystem::path& path);
+
+    // The first line, when the file has a whole one.
+    const std::optional<std::string>& Header() const { return FHeader; }
+    // To the next whole row; false at the end.
+    bool Next();
+    const std::string& Row() const { return FRow; }
+    // The run number the row begins with, none when it begins with none.
+    std::optional<std::uint64_t> Run() const;
+    // The offset after the header, or after the row read last.
+    std::uint64_t End() const { return FEnd; }
+    // Whether, once Next() has said false, a line without its end was left.
+    bool Torn() const { return FTorn; }
+
+private:
+    bool WholeLine(std::string& line);
+
+    std::ifstream FIn;
+    std::optional<std::string> FHeader;
+    std::string FRow;
+    std::uint64_t FEnd = 0;
+    bool FTorn = false;
+};
+
+// Writes a text file whole, replacing it; throws OutputError.
+void WriteTextFile(const std::filesystem::path& path, const std::string& text);
+// Reads a text file whole; throws OutputError.
+std::string ReadTextFile(const std::filesystem::path& path);
+
+// "cannot DOING PATH: " and the system's words for errno.
+std::string FileProblem(const std::filesystem::path& path, const std::string& doing);
+
+}  // namespace experiments
