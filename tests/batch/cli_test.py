@@ -28,6 +28,8 @@ import grid_picture  # noqa: E402
 
 COMMAND = sys.argv[1:]
 NATIVE = len(COMMAND) == 1
+# AddressSanitizer reserves terabytes of address space: a limit on it is no test there.
+SANITIZED = NATIVE and b"__asan_init" in open(COMMAND[0], "rb").read()
 del sys.argv[1:]
 
 
@@ -609,6 +611,7 @@ class Interrupted(Folder):
             return
         self.fail("the program ended each time before its signal mask could be read")
 
+    @unittest.skipIf(SANITIZED, "a limit on the address space stops AddressSanitizer itself")
     def test_a_thread_that_cannot_start_is_one_line_and_exit_code_1(self):
         # An address space too small for 200 threads' stacks.
         def limited():
