@@ -1,6 +1,7 @@
 #include "SweepRecord.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Run.h"
 #include "TableFiles.h"
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTableNames[] = {kStepsFile, kRunsFile};
+std::array<const char*, 2> TableNames() { return {kStepsFile, kRunsFile}; }
 
 // The fields of a runs.csv row (RFC 4180: a quoted field may hold commas and
 // doubled quotes); none when a quote is out of place.
@@ -57,7 +58,7 @@ void PutRecord(nlohmann::ordered_json& metadata, const SweepRecord& record) {
     metadata["tables_version"] = record.tablesVersion;
     metadata["seed_derivation"] = kSeedDerivation;
     nlohmann::ordered_json tables;
-    for (const char* name : kTableNames) {
+    for (const char* name : TableNames()) {
         const TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;
         tables[name] = {{"bytes", table.bytes}, {"sha256", table.sha256}};
     }
@@ -88,7 +89,7 @@ std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string&
     record.complete = meta["complete"].get<bool>();
     if (meta.contains("tables_version")) record.tablesVersion = static_cast<int>(unsignedField(meta, "tables_version"));
     if (!meta.contains("tables") || !meta["tables"].is_object()) throw bad("no \"tables\"");
-    for (const char* name : kTableNames) {
+    for (const char* name : TableNames()) {
         const auto& tables = meta["tables"];
         if (!tables.contains(name) || !tables[name].is_object()) throw bad(std::string("no \"") + name + "\" in \"tables\"");
         TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;

@@ -10,6 +10,11 @@ namespace experiments {
 
 namespace fs = std::filesystem;
 
+const char* const kStepsFile = "steps.csv";
+const char* const kRunsFile = "runs.csv";
+const char* const kExperimentFile = "experiment.json";
+const char* const kMetadataFile = "metadata.json";
+
 std::string FileProblem(const fs::path& path, const std::string& doing) {
     return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
 }

@@ -10,10 +10,13 @@
 
 namespace experiments {
 
-inline constexpr const char* kStepsFile = "steps.csv";
-inline constexpr const char* kRunsFile = "runs.csv";
-inline constexpr const char* kExperimentFile = "experiment.json";
-inline constexpr const char* kMetadataFile = "metadata.json";
+// The files' names. Defined out of line: callers read them as data, rather
+// than each building its own copy of the text from instructions' immediates
+// (which lintian reads as words cut at odd places).
+extern const char* const kStepsFile;
+extern const char* const kRunsFile;
+extern const char* const kExperimentFile;
+extern const char* const kMetadataFile;
 
 // The output cannot be written (no such folder, a full disk, no right to).
 class OutputError : public std::runtime_error {
