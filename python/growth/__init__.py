@@ -30,8 +30,9 @@ import numpy as np
 import pandas as pd
 
 from . import _growth
+from ._cluster import ClusterSweepError, EngineMismatch
 
-__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "MEASURES"]
+__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "MEASURES", "ClusterSweepError", "EngineMismatch"]
 
 #: The measures the tables can hold, in the order of their columns.
 MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
@@ -323,7 +324,16 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     ValueError, TypeError
         As for :func:`run`.
     KeyboardInterrupt
-        Ctrl+C ends the runs under way and is raised again.
+        Ctrl+C ends the runs under way within a tenth of a second and is
+        raised again.
+    RuntimeError
+        The system would not start a thread (give fewer ``jobs``).
+    EngineMismatch
+        On a cluster: a worker runs another build of the package than this
+        client (it is named); no chunk has run.
+    ClusterSweepError
+        On a cluster: some chunks failed; the error names their runs and
+        holds the other chunks' rows.
     """
     if jobs is None:
         jobs = os.cpu_count() or 1

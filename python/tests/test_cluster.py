@@ -165,7 +165,7 @@ def test_a_worker_with_another_engine_is_named_before_any_chunk_runs(tmp_path):
         started.add_worker(python_path=another_build(tmp_path))
         with distributed.Client(started.address, timeout=60) as client:
             client.wait_for_workers(2, timeout=60)
-            with pytest.raises(_cluster.EngineMismatch) as raised:
+            with pytest.raises(growth.EngineMismatch) as raised:
                 growth.sweep(**EXPERIMENT, client=client, progress=False)
             assert "other-build" in str(raised.value) and "the worker tcp://127.0.0.1:" in str(raised.value)
             # No chunk was sent: the scheduler holds no task of a sweep.
@@ -191,7 +191,7 @@ def test_a_failed_chunk_keeps_the_gathered_ones_and_names_its_runs(tmp_path, com
                     started.add_worker(python_path=another_build(tmp_path))
                     client.wait_for_workers(2, timeout=60)
 
-            with pytest.raises(_cluster.ClusterSweepError) as raised:
+            with pytest.raises(growth.ClusterSweepError) as raised:
                 _cluster.sweep_rows(client, texts(), 1200, 5, advance)
     finally:
         started.stop()
