@@ -455,8 +455,7 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
     } catch (const UsageError& error) {
         // The same check as on the command line, named by the file's key.
         const std::string option = error.Option().rfind("--", 0) == 0 ? error.Option().substr(2) : error.Option();
-        const std::string what = error.what();
-        throw UsageError(fileName + ": \"" + option + "\"", what.substr(error.Option().size() + 2));
+        throw UsageError(fileName + ": \"" + option + "\"", error.Problem());
     }
 }
 

@@ -20,12 +20,15 @@ namespace experiments {
 // A bad input: which option (or experiment file key) and what is wrong.
 class UsageError : public std::runtime_error {
 public:
-    UsageError(std::string option, const std::string& problem)
-        : std::runtime_error(option + ": " + problem), FOption(std::move(option)) {}
+    UsageError(std::string option, std::string problem)
+        : std::runtime_error(option + ": " + problem), FOption(std::move(option)), FProblem(std::move(problem)) {}
     const std::string& Option() const { return FOption; }
+    // What is wrong, without the option.
+    const std::string& Problem() const { return FProblem; }
 
 private:
     std::string FOption;
+    std::string FProblem;
 };
 
 // One alpha value: its text, what the window's text rule reads it as (the

@@ -47,15 +47,11 @@ void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, Folde
     for (const fs::path& shard : shards) {
         if (SameFolder(out, shard))
             throw UsageError("--out", out.string() + " is one of the shards: the merged sweep goes to a folder of its own");
-        const auto record = ReadRecord(shard, "merge");
+        const StoredSweep stored = ReadStoredSweep(shard, "merge");
+        const auto& record = stored.record;
         if (!record) throw UsageError("merge", shard.string() + " holds no finished sweep (no metadata.json)");
         if (!record->complete) throw UsageError("merge", shard.string() + " is not complete (--resume finishes it)");
-        if (record->tablesVersion != kTablesVersion)
-            throw UsageError("merge", shard.string() + " holds tables of version " + std::to_string(record->tablesVersion) +
-                                          ", not this program's " + std::to_string(kTablesVersion));
-        const fs::path experimentPath = shard / SweepFolder::kExperiment;
-        if (!fs::exists(experimentPath)) throw UsageError("merge", shard.string() + " holds no experiment.json");
-        const Experiment e = ReadExperimentJson(ReadTextFile(experimentPath), experimentPath.string());
+        const Experiment& e = stored.experiment;
         if (!experiment) {
             experiment = e;
             experimentText = ExperimentJson(e);
@@ -75,7 +71,7 @@ void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, Folde
                 checked.stepsBytes != record->steps.bytes)
                 throw UsageError("merge", shard.string() + ": its tables go on after what metadata.json records as complete");
         } catch (const UsageError& error) {
-            throw UsageError("merge", std::string(error.what()).substr(error.Option().size() + 2) + advice);
+            throw UsageError("merge", error.Problem() + advice);
         }
     }
     if (byIndex.size() != count)

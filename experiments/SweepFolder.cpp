@@ -52,23 +52,12 @@ void SweepFolder::MakeAnew(const Experiment& experiment) {
 }
 
 bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
-    const std::string advice = "; nothing was changed (--force starts the sweep anew)";
-    const fs::path experimentPath = FFolder / kExperiment;
-    if (!fs::exists(experimentPath))
-        throw UsageError("--resume", FFolder.string() + " holds no experiment.json, so what its tables hold cannot be told" + advice);
-    Experiment before;
-    try {
-        before = ReadExperimentJson(ReadTextFile(experimentPath), experimentPath.string());
-    } catch (const UsageError&) {
-        throw UsageError("--resume", experimentPath.string() + " is not an experiment this program wrote" + advice);
-    }
-    if (ExperimentJson(before) != ExperimentJson(experiment))
-        throw UsageError("--resume", FFolder.string() + " holds another experiment (see its experiment.json)");
-    std::optional<SweepRecord> record;
     std::optional<CheckedTables> checked;
     try {
-        record = ReadRecord(FFolder, "--resume");
-        if (!record) {
+        const StoredSweep stored = ReadStoredSweep(FFolder, "--resume");
+        if (ExperimentJson(stored.experiment) != ExperimentJson(experiment))
+            throw UsageError("--resume", FFolder.string() + " holds another experiment (see its experiment.json)");
+        if (!stored.record) {
             // No checkpoint yet: a sweep stopped while it made its files.
             // Tables with rows could be another shard's, which nothing tells.
             for (const fs::path& path : {FSteps.path, FRuns.path})
@@ -77,15 +66,12 @@ bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
                                                      " holds no metadata.json, so which runs its tables hold cannot be told");
             return false;
         }
-        if (record->tablesVersion != kTablesVersion)
-            throw UsageError("--resume", FFolder.string() + " holds tables of version " + std::to_string(record->tablesVersion) +
-                                             " (other seeds or measure formulas than this program's " +
-                                             std::to_string(kTablesVersion) + "); resume it with the program that began it");
-        if (!(record->shard == shard))
-            throw UsageError("--resume", FFolder.string() + " holds shard " + record->shard.Label() + ", not " + shard.Label());
-        checked = CheckTables(FFolder, experiment, shard, record, "--resume");
+        if (!(stored.record->shard == shard))
+            throw UsageError("--resume",
+                             FFolder.string() + " holds shard " + stored.record->shard.Label() + ", not " + shard.Label());
+        checked = CheckTables(FFolder, experiment, shard, stored.record, "--resume");
     } catch (const UsageError& error) {
-        throw UsageError(error.Option(), std::string(error.what()).substr(error.Option().size() + 2) + advice);
+        throw UsageError(error.Option(), error.Problem() + "; nothing was changed (--force starts the sweep anew)");
     }
     FRunsDone = checked->runsDone;
     FSteps.size = checked->stepsBytes;

@@ -102,6 +102,25 @@ std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string&
     return record;
 }
 
+StoredSweep ReadStoredSweep(const fs::path& folder, const std::string& option) {
+    const fs::path path = folder / kExperimentFile;
+    std::error_code error;
+    if (!fs::exists(path, error))
+        throw UsageError(option, folder.string() + " holds no experiment.json, so what its tables hold cannot be told");
+    StoredSweep stored;
+    try {
+        stored.experiment = ReadExperimentJson(ReadTextFile(path), path.string());
+    } catch (const UsageError&) {
+        throw UsageError(option, path.string() + " is not an experiment this program wrote");
+    }
+    stored.record = ReadRecord(folder, option);
+    if (stored.record && stored.record->tablesVersion != kTablesVersion)
+        throw UsageError(option, folder.string() + " holds tables of version " + std::to_string(stored.record->tablesVersion) +
+                                     " (other seeds or measure formulas than this program's " +
+                                     std::to_string(kTablesVersion) + "); use the program that made them");
+    return stored;
+}
+
 CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard shard, const std::optional<SweepRecord>& record,
                           const std::string& option) {
     auto refuse = [&](const std::string& what) { return UsageError(option, folder.string() + ": " + what); };

@@ -49,6 +49,16 @@ void PutRecord(nlohmann::ordered_json& metadata, const SweepRecord& record);
 // wrong kind is a UsageError for `option`, saying so in one line.
 std::optional<SweepRecord> ReadRecord(const std::filesystem::path& folder, const std::string& option);
 
+// A folder's experiment.json and metadata.json, read and checked: an
+// experiment this program wrote, and a record (none when the folder has no
+// metadata.json) of this program's tables version. Throws UsageError for
+// `option`, one line that says what is wrong.
+struct StoredSweep {
+    Experiment experiment;
+    std::optional<SweepRecord> record;
+};
+StoredSweep ReadStoredSweep(const std::filesystem::path& folder, const std::string& option);
+
 // What the check of a folder's tables found: the bytes of each that hold its
 // runs whole, up to the last run that is (their digests, so that a sweep can
 // go on after them), how many runs that is, and whether anything follows

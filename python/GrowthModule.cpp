@@ -251,15 +251,9 @@ py::tuple NumberColumns(const py::bytes& table) {
 py::dict CheckFolder(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path folder(path);
-    const fs::path experimentPath = folder / experiments::SweepFolder::kExperiment;
-    if (!fs::exists(experimentPath))
-        throw experiments::UsageError("read", path + " holds no experiment.json: it is not a growth-batch folder");
-    const experiments::Experiment experiment =
-        experiments::ReadExperimentJson(experiments::ReadTextFile(experimentPath), experimentPath.string());
-    const auto record = experiments::ReadRecord(folder, "read");
-    if (record && record->tablesVersion != experiments::kTablesVersion)
-        throw experiments::UsageError("read", path + " holds tables of version " + std::to_string(record->tablesVersion) +
-                                                  "; read it with the growth that made it");
+    const experiments::StoredSweep stored = experiments::ReadStoredSweep(folder, "read");
+    const experiments::Experiment& experiment = stored.experiment;
+    const auto& record = stored.record;
     const experiments::Shard shard = record ? record->shard : experiments::Shard{};
     const experiments::CheckedTables checked = experiments::CheckTables(folder, experiment, shard, record, "read");
     const std::uint64_t total = shard.RunsIn(experiment.RunCount());
