@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Run.h"
 #include "TableFiles.h"
@@ -13,7 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::array<const char*, 2> TableNames() { return {kStepsFile, kRunsFile}; }
+// Each table's name and its record.
+std::array<std::pair<const char*, TableRecord SweepRecord::*>, 2> TableRecords() {
+    return {{{kStepsFile, &SweepRecord::steps}, {kRunsFile, &SweepRecord::runs}}};
+}
 
 // The fields of a runs.csv row (RFC 4180: a quoted field may hold commas and
 // doubled quotes); none when a quote is out of place.
@@ -58,10 +62,8 @@ void PutRecord(nlohmann::ordered_json& metadata, const SweepRecord& record) {
     metadata["tables_version"] = record.tablesVersion;
     metadata["seed_derivation"] = kSeedDerivation;
     nlohmann::ordered_json tables;
-    for (const char* name : TableNames()) {
-        const TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;
-        tables[name] = {{"bytes", table.bytes}, {"sha256", table.sha256}};
-    }
+    for (const auto& [name, member] : TableRecords())
+        tables[name] = {{"bytes", (record.*member).bytes}, {"sha256", (record.*member).sha256}};
     metadata["tables"] = tables;
 }
 
@@ -89,10 +91,10 @@ std::optional<SweepRecord> ReadRecord(const fs::path& folder, const std::string&
     record.complete = meta["complete"].get<bool>();
     if (meta.contains("tables_version")) record.tablesVersion = static_cast<int>(unsignedField(meta, "tables_version"));
     if (!meta.contains("tables") || !meta["tables"].is_object()) throw bad("no \"tables\"");
-    for (const char* name : TableNames()) {
+    for (const auto& [name, member] : TableRecords()) {
         const auto& tables = meta["tables"];
         if (!tables.contains(name) || !tables[name].is_object()) throw bad(std::string("no \"") + name + "\" in \"tables\"");
-        TableRecord& table = name == std::string(kStepsFile) ? record.steps : record.runs;
+        TableRecord& table = record.*member;
         table.bytes = unsignedField(tables[name], "bytes");
         if (!tables[name].contains("sha256") || !tables[name]["sha256"].is_string() ||
             !IsHex(tables[name]["sha256"].get<std::string>(), 64))

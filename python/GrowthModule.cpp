@@ -20,7 +20,6 @@
 #include "Experiment.h"
 #include "Measures.h"
 #include "MemoryRule.h"
-#include "SweepFolder.h"
 #include "SweepRecord.h"
 #include "StateGrid.h"
 #include "TBitmap.h"
@@ -109,11 +108,9 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
     tables.runs = experiments::RunsHeader();
-    std::atomic<bool> stop{false};
     std::optional<py::error_already_set> pythonError;
     experiments::SweepOptions options;
     options.jobs = jobs;
-    options.stop = &stop;
     options.firstInShard = first;
     options.endInShard = end;
     options.stepsAs = asNumbers ? experiments::StepsAs::Numbers : experiments::StepsAs::Text;
@@ -256,14 +253,10 @@ py::dict CheckFolder(const std::string& path) {
     const auto& record = stored.record;
     const experiments::Shard shard = record ? record->shard : experiments::Shard{};
     const experiments::CheckedTables checked = experiments::CheckTables(folder, experiment, shard, record, "read");
-    const std::uint64_t total = shard.RunsIn(experiment.RunCount());
     py::dict result;
-    result["runs_done"] = checked.runsDone;
-    result["runs_total"] = total;
-    result["complete"] = checked.runsDone == total && !checked.tornTail;
+    result["complete"] = checked.runsDone == shard.RunsIn(experiment.RunCount()) && !checked.tornTail;
     result["steps_bytes"] = checked.stepsBytes;
     result["runs_bytes"] = checked.runsBytes;
-    result["shard"] = shard.Label();
     return result;
 }
 
@@ -310,10 +303,9 @@ PYBIND11_MODULE(_growth, module) {
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
     module.def("check_folder", &CheckFolder, py::arg("path"),
-               "The checks of --resume on a growth-batch folder: runs_done, runs_total, complete, and the bytes of "
+               "The checks of --resume on a growth-batch folder: whether the sweep is complete, and the bytes of "
                "each table that hold its whole runs (steps_bytes, runs_bytes).");
     module.attr("VERSION") = GROWTH_VERSION;
-    module.attr("TABLES_VERSION") = experiments::kTablesVersion;
     module.def("number_columns", &NumberColumns, py::arg("table"),
                "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
     py::list measures;
