@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 #include "Exceptions.h"
+#include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "Measures.h"
 #include "Random.h"
@@ -102,9 +103,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     // The alpha a step reads for every cell: the value given once. One that
     // no double holds is stored anew, which raises the window's EOverflow.
     auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
-    auto step = [&](StateGrid& grid, std::size_t& cell) {
-        growth::GrowthStep(grid, grid.CellCount32(), alphaForCell, cellPulse, cell, cellPulse);
-    };
+    auto step = [&](StateGrid& grid, std::size_t& cell) { growth::StepGrid(grid, alphaForCell, pulse, cell); };
 
     MeasureCalculator calculator(e.measures, pulse);
     auto record = [&](std::int64_t at, const StateGrid& grid) {

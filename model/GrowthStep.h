@@ -72,19 +72,35 @@ struct StepMoments {
 // divided by cellCount (the grid's 32-bit product of columns and rows). An
 // empty grid divides 0 by 0: EInvalidOp. cellSummed(cell) follows each
 // cell, so that a headless caller can end a long pass by throwing from it.
+inline void AddToMoments(StepMoments& m, double s) {
+    m.sum = rtl::StoreDouble(rtl::Add(m.sum, s));
+    if (rtl::Greater(s, m.max)) m.max = s;
+}
+inline double MeanOf(double sum, std::int32_t cellCount) { return rtl::StoreDouble(rtl::Div(sum, cellCount)); }
+
 template <GrowthGrid Grid, class CellSummed = NoCallback>
 StepMoments MomentsOf(const Grid& grid, std::int32_t cellCount, CellSummed&& cellSummed = {}) {
     StepMoments m;
     const std::size_t count = grid.CellCount();
     for (std::size_t cell = 0; cell < count; ++cell) {
-        const double s = grid.StateOf(cell);
-        m.sum = rtl::StoreDouble(rtl::Add(m.sum, s));
-        if (rtl::Greater(s, m.max)) m.max = s;
+        AddToMoments(m, grid.StateOf(cell));
         cellSummed(cell);
     }
-    m.mean = rtl::StoreDouble(rtl::Div(m.sum, cellCount));
+    m.mean = MeanOf(m.sum, cellCount);
     return m;
 }
+
+// One cell of the second pass after the first: q := state / mean, the new
+// state := q ^ alpha rounded to a double, then its grey level :=
+// greyScale x new state rounded. A failure at the grey level leaves the
+// cell with its new state.
+template <GrowthGrid Grid>
+void StepCell(Grid& grid, std::size_t cell, double mean, double alpha, rtl::Extended greyScale) {
+    const rtl::Extended q = rtl::Div(grid.StateOf(cell), mean);
+    grid.SetStateOf(cell, rtl::StoreDouble(rtl::Power(q, alpha)));
+    grid.SetGreyLevelOf(cell, GreyLevelOf(rtl::Mul(greyScale, grid.StateOf(cell))));
+}
+inline rtl::Extended GreyScaleOf(double max) { return rtl::Div(255, max); }
 
 // Where a step's second pass is: the cell it works on, or has failed at;
 // CellCount() once it has completed, kBeforeSecondPass while it has not begun.
@@ -104,10 +120,14 @@ void SecondPass(Grid& grid, const StepMoments& moments, AlphaForCell&& alphaForC
     rtl::Extended greyScale = 0;
     for (cell = 0; cell < count; ++cell) {
         const double alpha = alphaForCell();
-        const rtl::Extended q = rtl::Div(grid.StateOf(cell), moments.mean);
-        grid.SetStateOf(cell, rtl::StoreDouble(rtl::Power(q, alpha)));
-        if (cell == 0) greyScale = rtl::Div(255, moments.max);
-        grid.SetGreyLevelOf(cell, GreyLevelOf(rtl::Mul(greyScale, grid.StateOf(cell))));
+        if (cell == 0) {
+            const rtl::Extended q = rtl::Div(grid.StateOf(cell), moments.mean);
+            grid.SetStateOf(cell, rtl::StoreDouble(rtl::Power(q, alpha)));
+            greyScale = GreyScaleOf(moments.max);
+            grid.SetGreyLevelOf(cell, GreyLevelOf(rtl::Mul(greyScale, grid.StateOf(cell))));
+        } else {
+            StepCell(grid, cell, moments.mean, alpha, greyScale);
+        }
         cellStepped(cell);
     }
 }

@@ -33,6 +33,8 @@ public:
 
     std::span<const double> States() const { return FStates; }
     std::span<const std::int32_t> GreyLevels() const { return FGreyLevels; }
+    std::span<double> States() { return FStates; }
+    std::span<std::int32_t> GreyLevels() { return FGreyLevels; }
 
 private:
     std::int32_t FCols;

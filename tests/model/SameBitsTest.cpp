@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Exceptions.h"
 #include "FloatMath.h"
+#include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "Random.h"
 #include "StateGrid.h"
@@ -67,27 +69,63 @@ std::uint64_t FailureCode(const Exception& error, int cell) {
     return (code << 32) | static_cast<std::uint32_t>(cell);
 }
 
+double AlphaOf(const std::string& alphaText) {
+    const auto read = rtl::TextToFloat(alphaText, ",");
+    if (!read) throw EConvertError(alphaText);
+    return rtl::StoreDouble(*read);
+}
+
+// How a step is run: by the window's per-cell rule, or by the headless
+// callers' whole-step kernel in one of its variants.
+using Stepper = std::function<void(StateGrid&, const std::string& alphaText, Digest&, std::size_t& cell)>;
+
+void RuleStep(StateGrid& grid, const std::string& alphaText, Digest& digest, std::size_t& cell) {
+    const growth::StepMoments moments = growth::MomentsOf(grid, grid.CellCount32());
+    digest.Add(moments.mean);
+    growth::SecondPass(
+        grid, moments, [&] { return AlphaOf(alphaText); },
+        [&](std::size_t done) {
+            digest.Add(grid.StateOf(done));
+            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid.GreyLevelOf(done))));
+        },
+        cell);
+}
+
+// The kernel's cells are added once it has done them all, or failed.
+void KernelStep(StateGrid& grid, const std::string& alphaText, Digest& digest, std::size_t& cell) {
+    growth::StepMoments moments;
+    bool summed = false;
+    auto addDone = [&] {
+        if (summed) digest.Add(moments.mean);
+        const std::size_t done = cell == growth::kBeforeSecondPass ? 0 : std::min(cell, grid.CellCount());
+        for (std::size_t c = 0; c < done; ++c) {
+            digest.Add(grid.StateOf(c));
+            digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid.GreyLevelOf(c))));
+        }
+    };
+    try {
+        growth::StepGrid(
+            grid,
+            [&] {
+                summed = true;
+                return AlphaOf(alphaText);
+            },
+            [] {}, cell, &moments);
+    } catch (const Exception&) {
+        addDone();
+        throw;
+    }
+    addDone();
+}
+
 // One step as the program runs it, through the program's own step, into the
 // digest: the mean, the states and grey levels, and where it stopped.
 // Returns the kind of error that stopped it, if any.
-std::string Step(StateGrid& grid, const std::string& alphaText, Digest& digest) {
+std::string Step(StateGrid& grid, const std::string& alphaText, Digest& digest, const Stepper& stepper) {
     std::size_t cell = growth::kBeforeSecondPass;
     const std::vector<double> before(grid.States().begin(), grid.States().end());
     try {
-        const growth::StepMoments moments = growth::MomentsOf(grid, grid.CellCount32());
-        digest.Add(moments.mean);
-        growth::SecondPass(
-            grid, moments,
-            [&] {
-                const auto read = rtl::TextToFloat(alphaText, ",");
-                if (!read) throw EConvertError(alphaText);
-                return rtl::StoreDouble(*read);
-            },
-            [&](std::size_t done) {
-                digest.Add(grid.StateOf(done));
-                digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid.GreyLevelOf(done))));
-            },
-            cell);
+        stepper(grid, alphaText, digest, cell);
         digest.Add(std::uint64_t{0});
     } catch (const Exception& error) {
         // A cell that fails at its grey level keeps its new state.
@@ -125,9 +163,7 @@ std::string AlphaText(Words& words) {
     return text;
 }
 
-}  // namespace
-
-TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) {
+std::uint64_t SameBitsDigest(const Stepper& stepper) {
     Digest digest;
     Words words;
     std::map<std::string, int> failures;
@@ -148,10 +184,25 @@ TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) {
         for (int step = 0; step < 12; ++step) {
             const std::string alpha = AlphaText(words);
             digest.Add(alpha);
-            ++failures[Step(grid, alpha, digest)];
+            ++failures[Step(grid, alpha, digest, stepper)];
         }
     }
     for (const char* kind : {"", "EConvertError", "EInvalidOp", "EZeroDivide", "EOverflow"})
         EXPECT_GT(failures[kind], 10) << "steps ending with '" << kind << "'";
-    EXPECT_EQ(digest.Value(), 0x50c44fd2d220de75ULL);
+    return digest.Value();
+}
+
+constexpr std::uint64_t kSameBits = 0x50c44fd2d220de75ULL;
+
+}  // namespace
+
+TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) { EXPECT_EQ(SameBitsDigest(RuleStep), kSameBits); }
+
+TEST(SameBits, TheHeadlessKernelGivesTheSameDigestInEachOfItsVariants) {
+    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+        if (!growth::ForceKernelPath(path)) continue;
+        SCOPED_TRACE(path == growth::KernelPath::kBaseline ? "baseline" : "fused multiply-add");
+        EXPECT_EQ(SameBitsDigest(KernelStep), kSameBits);
+    }
+    growth::ForceKernelPath(std::nullopt);
 }

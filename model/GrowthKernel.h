@@ -1,0 +1,49 @@
+#pragma once
+// The growth step for headless callers (the batch tool, the Python module,
+// the benchmarks): one alpha for the whole step, the grid's states and grey
+// levels as flat arrays, the same bits and the same failures as the rule
+// of GrowthStep.h, at a fraction of its cost. The step's arithmetic runs on
+// hardware doubles (StepArithmetic.h) and leaves to the rule every cell
+// whose result its error bounds do not prove, and every step whose mean,
+// maximum or alpha lies outside its ranges.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class StateGrid;
+
+namespace growth {
+
+// The passes look at the caller's pulse before every this many cells, so
+// that a long pass can be ended by throwing from it.
+inline constexpr std::size_t kKernelBlock = 65536;
+
+// The arithmetic's variants: the processor's fused multiply-add where it
+// has one, the baseline's exact products elsewhere; both give the same bits.
+enum class KernelPath { kBaseline, kFusedMultiplyAdd };
+
+// The variant in use: the best this processor runs, unless forced (for the
+// tests and benchmarks; a variant the processor lacks is not taken).
+KernelPath CurrentKernelPath();
+bool ForceKernelPath(std::optional<KernelPath> path);
+bool KernelPathAvailable(KernelPath path);
+
+// One step: every state becomes (state / mean) ^ alpha, with alphaOfStep()
+// read once, where the second pass begins (it may throw there, at cell 0,
+// as a per-cell alpha would). `cell` tells where the second pass got to, as
+// GrowthStep's does; the cells before a failure hold their new values.
+// The first pass's sum, maximum and mean go to *moments when it is given,
+// before the second pass begins.
+struct StepMoments;
+void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
+              std::size_t& cell, StepMoments* moments = nullptr);
+
+// How many cells so far the fast arithmetic left to the rule, and how many
+// it decided, over all steps of all threads: for the tests and benchmarks.
+struct KernelCellCounts {
+    std::uint64_t fast = 0, rule = 0;
+};
+KernelCellCounts KernelCellCountsSoFar();
+
+}  // namespace growth

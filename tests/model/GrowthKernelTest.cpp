@@ -1,0 +1,262 @@
+// The headless whole-step kernel against the rule it must reproduce
+// (GrowthStep.h, itself checked against the x87 unit and MPFR): every cell
+// its fast arithmetic decides must hold the rule's bits, in every variant;
+// whole steps must end as the rule's do, failures and their cells included.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "FloatMath.h"
+#include "GrowthKernel.h"
+#include "GrowthStep.h"
+#include "StateGrid.h"
+
+#define GROWTH_STEP_ARITHMETIC_NAMESPACE baseline
+#include "StepArithmetic.h"
+#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
+#ifdef GROWTH_KERNEL_FMA
+#define GROWTH_STEP_ARITHMETIC_NAMESPACE fma
+#include "StepArithmetic.h"
+#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
+#endif
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+using FastCell = bool (*)(double, const growth::StepConstants&, double&, std::int32_t&);
+
+struct Variant {
+    const char* name;
+    FastCell fastCell;
+    growth::KernelPath path;
+};
+
+std::vector<Variant> Variants() {
+    std::vector<Variant> variants{{"baseline", &growth::baseline::StepCellFast, growth::KernelPath::kBaseline}};
+#ifdef GROWTH_KERNEL_FMA
+    if (growth::KernelPathAvailable(growth::KernelPath::kFusedMultiplyAdd))
+        variants.push_back({"fused multiply-add", &growth::fma::StepCellFast, growth::KernelPath::kFusedMultiplyAdd});
+#endif
+    return variants;
+}
+
+// One cell as the rule computes it, or the error it raises.
+struct OneCell {
+    double state = 0;
+    std::int32_t grey = 0;
+    std::size_t CellCount() const { return 1; }
+    double StateOf(std::size_t) const { return state; }
+    void SetStateOf(std::size_t, double s) { state = s; }
+    void SetGreyLevelOf(std::size_t, std::int32_t g) { grey = g; }
+};
+
+struct RuleResult {
+    bool raised;
+    double state;
+    std::int32_t grey;
+};
+
+RuleResult Rule(double state, double mean, double alpha, rtl::Extended greyScale) {
+    OneCell cell{state, -7};
+    try {
+        growth::StepCell(cell, 0, mean, alpha, greyScale);
+    } catch (const Exception&) {
+        return {true, cell.state, cell.grey};
+    }
+    return {false, cell.state, cell.grey};
+}
+
+// 2^u for u uniform in [low, high).
+double LogUniform(std::mt19937_64& random, double low, double high) {
+    return std::exp2(std::uniform_real_distribution<double>(low, high)(random));
+}
+
+// The cells a step meets: alphas below, at and above 1 (and the tiny, huge
+// and negative ones the fast ranges still take), quotients from 2^-60 to
+// 2^60 of the mean, some far below (subnormal states), some exactly the mean
+// or a power of two times it, zeros.
+struct Sample {
+    double state, mean, alpha, max;
+};
+
+Sample Draw(std::mt19937_64& random) {
+    static const double alphas[] = {0.95, 1.05, 1.9, 0.5, 1.5, 2.5, 0.999, 1.001, -0.5, -1.5, 3.7, 0.001, 1e-5, 30.5, 100.25, 1e-100};
+    Sample s{};
+    const std::uint64_t choice = random();
+    s.mean = LogUniform(random, -40, 40);
+    s.alpha = choice % 4 == 0 ? std::uniform_real_distribution<double>(-3, 3)(random) : alphas[(choice >> 2) % std::size(alphas)];
+    switch ((choice >> 8) % 16) {
+        case 0: s.state = 0; break;
+        case 1: s.state = s.mean; break;
+        case 2: s.state = std::ldexp(s.mean, static_cast<int>((choice >> 12) % 121) - 60); break;
+        case 3: s.state = LogUniform(random, -1074, -900); break;
+        default: s.state = s.mean * LogUniform(random, -60, 60); break;
+    }
+    s.max = std::max(s.state, s.mean) * LogUniform(random, 0, 30);
+    return s;
+}
+
+long SampleCount() {
+    const char* asked = std::getenv("GROWTH_KERNEL_SAMPLES");
+    return asked != nullptr ? std::atol(asked) : 1000000;
+}
+
+// Ten shards of the samples, so that the test command runs them side by
+// side: 10^7 cells in all by default.
+class KernelCells : public testing::TestWithParam<int> {};
+
+TEST_P(KernelCells, EveryCellTheFastArithmeticDecidesHoldsTheRulesBits) {
+    for (const Variant& variant : Variants()) {
+        SCOPED_TRACE(variant.name);
+        std::mt19937_64 random(0x5EED0000u + static_cast<unsigned>(GetParam()));
+        long declined = 0, typicalDeclined = 0, typical = 0, wrong = 0;
+        const long count = SampleCount();
+        for (long n = 0; n < count; ++n) {
+            const Sample s = Draw(random);
+            const rtl::Extended greyScale = growth::GreyScaleOf(s.max);
+            const double greyHigh = greyScale.ToDouble();
+            const growth::StepConstants k{s.mean, s.alpha, {greyHigh, (greyScale - greyHigh).ToDouble()}};
+            double state = 0;
+            std::int32_t grey = 0;
+            const bool decided = variant.fastCell(s.state, k, state, grey);
+            const RuleResult rule = Rule(s.state, s.mean, s.alpha, greyScale);
+            // Typical: alpha near 1, the quotient within 2^20 of 1, a grey
+            // level below 2^30 (cells that far above the maximum are rare).
+            const bool isTypical = s.alpha > 0.5 && s.alpha < 2.5 && s.state >= s.mean * 0x1p-20 &&
+                                   s.state <= s.mean * 0x1p20 && !rule.raised && rule.state * greyHigh < 0x1p30;
+            typical += isTypical;
+            if (!decided) {
+                ++declined;
+                typicalDeclined += isTypical;
+                continue;
+            }
+            if (rule.raised || !SameBits(rule.state, state) || rule.grey != grey) {
+                if (wrong++ < 5)
+                    ADD_FAILURE() << std::hexfloat << "state " << s.state << " mean " << s.mean << " alpha " << s.alpha << " max "
+                                  << s.max << ": fast " << state << " grey " << grey << ", rule "
+                                  << (rule.raised ? "raises" : "") << rule.state << " grey " << rule.grey;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The fast arithmetic must carry the step: the typical cells almost
+        // never reach the rule.
+        EXPECT_LT(static_cast<double>(typicalDeclined), 1e-4 * static_cast<double>(typical) + 1) << typicalDeclined << " of " << typical;
+        std::printf("%s: %ld of %ld cells left to the rule (%ld of %ld typical ones)\n", variant.name, declined, count,
+                    typicalDeclined, typical);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KernelCells, testing::Range(0, 10));
+
+// Whole steps through the kernel and through the rule, from the same grid:
+// the same states, grey levels and means after every step, the same
+// failure at the same cell with the same cells changed before it.
+struct Outcome {
+    std::string error;
+    std::size_t cell = growth::kBeforeSecondPass;
+};
+
+Outcome RuleStep(StateGrid& grid, double alpha) {
+    Outcome outcome;
+    try {
+        growth::GrowthStep(grid, grid.CellCount32(), [alpha] { return alpha; }, growth::NoCallback{}, outcome.cell);
+    } catch (const Exception& error) {
+        outcome.error = error.ClassName();
+    }
+    return outcome;
+}
+
+Outcome KernelStep(StateGrid& grid, double alpha) {
+    Outcome outcome;
+    try {
+        growth::StepGrid(grid, [alpha] { return alpha; }, [] {}, outcome.cell);
+    } catch (const Exception& error) {
+        outcome.error = error.ClassName();
+    }
+    return outcome;
+}
+
+void ExpectSameGrids(const StateGrid& rule, const StateGrid& kernel) {
+    int shown = 0;
+    for (std::size_t c = 0; c < rule.CellCount() && shown < 3; ++c) {
+        if (!SameBits(rule.StateOf(c), kernel.StateOf(c)) || rule.GreyLevelOf(c) != kernel.GreyLevelOf(c)) {
+            ++shown;
+            ADD_FAILURE() << std::hexfloat << "cell " << c << ": rule " << rule.StateOf(c) << " grey " << rule.GreyLevelOf(c)
+                          << ", kernel " << kernel.StateOf(c) << " grey " << kernel.GreyLevelOf(c);
+        }
+    }
+}
+
+TEST(GrowthKernel, WholeStepsEndAsTheRulesDoFromOrdinaryAndExtremeGrids) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double alphas[] = {0.95, 1.05, 1.9, 0.5, -0.5, 1, 2, 0, -1, 1e-300, 1e300, 30.5, 100.5, 0.001, 2147483648.0};
+    // Cells placed among random ones: zeros, the smallest subnormal, tiny,
+    // huge, non-finite and negative states.
+    const double specials[] = {0, 4.9e-324, 1e-310, 0x1p-1000, 1e-200, 1, 0.5, 1e300, 1.7e308, kInf, kNaN, -1, -0.0, 0x1p-600};
+    std::mt19937_64 random(42);
+    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+        if (!growth::ForceKernelPath(path)) continue;
+        for (const double alpha : alphas) {
+            for (int layout = 0; layout < 24; ++layout) {
+                SCOPED_TRACE(std::to_string(alpha) + ", layout " + std::to_string(layout) +
+                             (path == growth::KernelPath::kBaseline ? ", baseline" : ", fused multiply-add"));
+                const int side = 1 + layout % 7 * 3;
+                StateGrid rule(side, side + layout % 2);
+                for (std::size_t c = 0; c < rule.CellCount(); ++c) rule.SetStateOf(c, std::uniform_real_distribution<double>()(random));
+                if (layout >= 8) rule.SetStateOf(random() % rule.CellCount(), specials[(layout - 8) % std::size(specials)]);
+                if (layout == 23)
+                    for (std::size_t c = 0; c < rule.CellCount(); ++c) rule.SetStateOf(c, 0);
+                StateGrid kernel = rule;
+                for (int step = 0; step < 8; ++step) {
+                    const Outcome expected = RuleStep(rule, alpha), actual = KernelStep(kernel, alpha);
+                    ASSERT_EQ(actual.error, expected.error) << "step " << step;
+                    ASSERT_EQ(actual.cell, expected.cell) << "step " << step;
+                    ExpectSameGrids(rule, kernel);
+                    if (!expected.error.empty()) break;
+                }
+            }
+        }
+    }
+    growth::ForceKernelPath(std::nullopt);
+}
+
+TEST(GrowthKernel, ALargeGridsPulseIsLookedAtInBothPassesAndEndsTheStep) {
+    StateGrid grid(1000, 200);
+    for (std::size_t c = 0; c < grid.CellCount(); ++c) grid.SetStateOf(c, 0.25 + static_cast<double>(c % 97) / 97);
+    int pulses = 0;
+    std::size_t cell = 0;
+    growth::StepGrid(grid, [] { return 1.5; }, [&] { ++pulses; }, cell);
+    EXPECT_EQ(cell, grid.CellCount());
+    EXPECT_EQ(pulses, 2 * 4) << "four blocks of 65536 cells in each pass";
+    struct Stop {};
+    int seen = 0;
+    EXPECT_THROW(growth::StepGrid(grid, [] { return 1.5; },
+                                  [&] {
+                                      if (++seen == 6) throw Stop{};
+                                  },
+                                  cell),
+                 Stop);
+    EXPECT_EQ(cell, 1 * growth::kKernelBlock) << "stopped before the second pass's second block";
+}
+
+TEST(GrowthKernel, AnAlphaThatRaisesFailsAtTheFirstCellAfterTheFirstPass) {
+    StateGrid grid(4, 4);
+    for (std::size_t c = 0; c < grid.CellCount(); ++c) grid.SetStateOf(c, 0.5);
+    std::size_t cell = 99;
+    growth::StepMoments moments;
+    EXPECT_THROW(growth::StepGrid(grid, []() -> double { throw EOverflow(); }, [] {}, cell, &moments), EOverflow);
+    EXPECT_EQ(cell, 0u);
+    EXPECT_EQ(moments.mean, 0.5);
+    EXPECT_EQ(moments.max, 0.5);
+}
+
+}  // namespace
