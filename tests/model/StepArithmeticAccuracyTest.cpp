@@ -1,0 +1,172 @@
+// The kernel's double-double ln and exp against MPFR: their error must stay
+// well inside the bound the kernel's 64-bit roundings take (2^-85 of the
+// result; the argument beside the code gives 2^-95 for ln, 2^-100 for exp),
+// in every variant; the stored hard cases of the rule's exp that lie in the
+// kernel's range, whose results lie within 2^-30 units of a midpoint, must
+// be left to the rule.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "ElementaryHardCases.h"
+#include "Extended.h"
+#include "GrowthKernel.h"
+#include "MpfrExtended.h"
+
+#define GROWTH_STEP_ARITHMETIC_NAMESPACE baseline
+#include "StepArithmetic.h"
+#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
+#ifdef GROWTH_KERNEL_FMA
+#define GROWTH_STEP_ARITHMETIC_NAMESPACE fma
+#include "StepArithmetic.h"
+#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
+#endif
+
+using growth::DoubleDouble;
+using mpfr_extended::Mpfr;
+
+namespace {
+
+struct Functions {
+    const char* name;
+    DoubleDouble (*ln)(DoubleDouble, int);
+    DoubleDouble (*exp)(DoubleDouble, int&);
+    bool (*round)(double, double, double, double&, double&);
+};
+
+std::vector<Functions> Variants() {
+    std::vector<Functions> variants{
+        {"baseline", &growth::baseline::LnApproximation, &growth::baseline::ExpApproximation, &growth::baseline::RoundTo64Bits}};
+#ifdef GROWTH_KERNEL_FMA
+    if (growth::KernelPathAvailable(growth::KernelPath::kFusedMultiplyAdd))
+        variants.push_back({"fused multiply-add", &growth::fma::LnApproximation, &growth::fma::ExpApproximation,
+                            &growth::fma::RoundTo64Bits});
+#endif
+    return variants;
+}
+
+// |approximation / exact - 1|, exact = f(h + l) 2^extra (ln: + scale ln 2).
+double RelativeError(DoubleDouble approximation, int twoPower, const Mpfr& exactValue) {
+    Mpfr a(300), difference(300);
+    mpfr_set_d(*a, approximation.h, MPFR_RNDN);
+    mpfr_add_d(*a, *a, approximation.l, MPFR_RNDN);
+    mpfr_mul_2si(*a, *a, twoPower, MPFR_RNDN);
+    mpfr_sub(*difference, *a, *const_cast<Mpfr&>(exactValue), MPFR_RNDN);
+    mpfr_div(*difference, *difference, *const_cast<Mpfr&>(exactValue), MPFR_RNDN);
+    return std::fabs(mpfr_get_d(*difference, MPFR_RNDN));
+}
+
+// A 64-bit value near x (its significand's low 11 bits random) as h + l.
+DoubleDouble SixtyFourBits(double x, std::mt19937_64& random) {
+    const double ulp = std::nextafter(x, INFINITY) - x;
+    const double n = static_cast<double>(static_cast<int>(random() % 2049) - 1024);
+    return {x, n * std::ldexp(ulp, -11)};
+}
+
+long SampleCount() {
+    const char* asked = std::getenv("GROWTH_ACCURACY_SAMPLES");
+    return asked != nullptr ? std::atol(asked) / 4 : 100000;
+}
+
+constexpr double kTakenBound = 0x1p-85;
+
+TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
+    for (const Functions& f : Variants()) {
+        SCOPED_TRACE(f.name);
+        std::mt19937_64 random(11);
+        double worst = 0;
+        for (long n = 0; n < SampleCount(); ++n) {
+            // Quotients from 2^-60 to 2^60, half of them within 2^-10 of 1
+            // (where ln is small and the bound relative), some scaled as
+            // tiny states are.
+            double x = std::exp2(std::uniform_real_distribution<double>(-60, 60)(random));
+            if (n % 2 == 0) x = 1 + std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -static_cast<int>(random() % 60));
+            const DoubleDouble q = SixtyFourBits(x, random);
+            if (q.h == 1 && q.l == 0) continue;
+            const int scale = n % 16 == 0 ? -600 : 0;
+            Mpfr exact(300), argument(300), shift(300);
+            mpfr_set_d(*argument, q.h, MPFR_RNDN);
+            mpfr_add_d(*argument, *argument, q.l, MPFR_RNDN);
+            mpfr_log(*exact, *argument, MPFR_RNDN);
+            mpfr_const_log2(*shift, MPFR_RNDN);
+            mpfr_mul_si(*shift, *shift, scale, MPFR_RNDN);
+            mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
+            worst = std::max(worst, RelativeError(f.ln(q, scale), 0, exact));
+        }
+        std::printf("%s ln: largest relative error 2^%.1f\n", f.name, std::log2(worst));
+        EXPECT_LT(worst, kTakenBound / 64);
+    }
+}
+
+TEST(StepArithmeticAccuracy, ExpStaysWellInsideTheBoundTheRoundingsTake) {
+    for (const Functions& f : Variants()) {
+        SCOPED_TRACE(f.name);
+        std::mt19937_64 random(12);
+        double worst = 0;
+        for (long n = 0; n < SampleCount(); ++n) {
+            // Over the whole fast range, and near 0.
+            double x = std::uniform_real_distribution<double>(-707, 709)(random);
+            if (n % 2 == 0) x = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -static_cast<int>(random() % 70));
+            if (x == 0) continue;
+            const DoubleDouble p = SixtyFourBits(x, random);
+            Mpfr exact(300), argument(300);
+            mpfr_set_d(*argument, p.h, MPFR_RNDN);
+            mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
+            mpfr_exp(*exact, *argument, MPFR_RNDN);
+            int twoPower = 0;
+            const DoubleDouble value = f.exp(p, twoPower);
+            worst = std::max(worst, RelativeError(value, twoPower, exact));
+        }
+        std::printf("%s exp: largest relative error 2^%.1f\n", f.name, std::log2(worst));
+        EXPECT_LT(worst, kTakenBound / 64);
+    }
+}
+
+// An extended value as h + l (its 64 bits in two doubles) times 2^scale,
+// h in [1, 2).
+DoubleDouble AsDoubles(rtl::Extended x, int& scale) {
+    const int exponent = x.BiasedExponent() - 16383;
+    const rtl::Extended normalised = rtl::Scale(x, -exponent);
+    const double h = normalised.ToDouble();
+    scale = exponent;
+    return {h, (normalised - h).ToDouble()};
+}
+
+TEST(StepArithmeticAccuracy, TheStoredHardCasesAreLeftToTheRule) {
+    for (const Functions& f : Variants()) {
+        SCOPED_TRACE(f.name);
+        int ln = 0, exp = 0;
+        for (const auto& argument : elementary_hard_cases::kLn) {
+            const rtl::Extended x = rtl::Extended::FromBits(argument.signAndExponent, argument.significand);
+            int scale = 0;
+            const DoubleDouble q = AsDoubles(x, scale);
+            if (scale < -1500 || scale > 990) continue;  // beyond what a step's quotient can be
+            const DoubleDouble approximation = f.ln(q, scale);
+            double n = 0, low = 0;
+            EXPECT_FALSE(f.round(approximation.h, approximation.l, 0x1p-21, n, low)) << testing::PrintToString(x);
+            ++ln;
+        }
+        for (const auto& argument : elementary_hard_cases::kExp) {
+            const rtl::Extended x = rtl::Extended::FromBits(argument.signAndExponent, argument.significand);
+            int scale = 0;
+            DoubleDouble p = AsDoubles(x, scale);
+            p = {std::ldexp(p.h, scale), std::ldexp(p.l, scale)};
+            if (!(p.h >= -707 && p.h <= 709)) continue;
+            int twoPower = 0;
+            const DoubleDouble approximation = f.exp(p, twoPower);
+            double n = 0, low = 0;
+            EXPECT_FALSE(f.round(approximation.h, approximation.l, 0x1p-21, n, low)) << testing::PrintToString(x);
+            ++exp;
+        }
+        std::printf("%s: %d stored hard cases of ln and %d of exp in the fast ranges, each left to the rule\n", f.name, ln, exp);
+        // The stored ln cases are all far beyond a step's quotients (the
+        // rule's search looks at very large and very small arguments).
+        EXPECT_GE(exp, 20);
+    }
+}
+
+}  // namespace
