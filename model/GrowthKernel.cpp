@@ -30,7 +30,7 @@ constexpr Variant kFmaVariant{&fma::FirstPass, &fma::SecondPass};
 
 bool ProcessorHasFma() {
 #ifdef GROWTH_KERNEL_FMA
-    return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx");
+    return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
