@@ -27,10 +27,12 @@ std::string SizeText(const GridSize& size) { return std::to_string(size.cols) + 
 
 }  // namespace
 
-std::uint64_t RunBytes(const Experiment& e, const GridSize& size, bool keepsStates) {
+std::uint64_t RunBytes(const Experiment& e, const GridSize& size, bool keepsStates, bool threadedSteps) {
     const std::uint64_t cells = std::uint64_t(size.cols) * std::uint64_t(size.rows);
     const std::uint64_t recorded = static_cast<std::uint64_t>(e.steps / e.every) + 2;
-    std::uint64_t perCell = 2 * kGridBytesPerCell + (e.measures.Has(Measure::Gini) ? kGiniBytesPerCell : 0);
+    // The grid, the grid a failed run is replayed on, and the arrays a step
+    // on several threads writes before it keeps them.
+    std::uint64_t perCell = (threadedSteps ? 3 : 2) * kGridBytesPerCell + (e.measures.Has(Measure::Gini) ? kGiniBytesPerCell : 0);
     if (keepsStates) perCell += recorded * kGridBytesPerCell;
     return cells * perCell + recorded * (kRowBytes + kMeasureBytes * e.measures.Names().size());
 }
@@ -57,7 +59,7 @@ void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
     if (limit == 0) return;
     const std::uint64_t parallel = std::max<std::uint64_t>(1, std::min<std::uint64_t>(jobs, e.RunCount()));
     for (const GridSize& size : e.sizes) {
-        const std::uint64_t one = RunBytes(e, size, keepsStates);
+        const std::uint64_t one = RunBytes(e, size, keepsStates, jobs > e.RunCount());
         if (one > limit)
             throw UsageError("--size", SizeText(size) + " needs " + MiB(one) + " for one run, more than the " + MiB(limit) +
                                            " this process may use: give a smaller grid" +

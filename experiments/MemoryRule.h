@@ -14,8 +14,11 @@ namespace experiments {
 
 // The bytes one run of a size holds at most while it runs. With
 // keepsStates, every recorded step's states and grey levels too (a run whose
-// grids are all handed back, as Python's growth.run does).
-std::uint64_t RunBytes(const Experiment& experiment, const GridSize& size, bool keepsStates = false);
+// grids are all handed back, as Python's growth.run does). With
+// threadedSteps, the arrays of a step on several threads (fewer runs than
+// jobs).
+std::uint64_t RunBytes(const Experiment& experiment, const GridSize& size, bool keepsStates = false,
+                       bool threadedSteps = false);
 
 // The memory this process may use: the machine's, or less where the system
 // limits the process; 0 when the system does not say.

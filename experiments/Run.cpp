@@ -74,7 +74,7 @@ std::vector<std::int64_t> RecordedSteps(const Experiment& e, std::int64_t stepsD
 }
 
 std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
-                                  const RecordedGrid& recorded, StepsAs stepsAs) {
+                                  const RecordedGrid& recorded, StepsAs stepsAs, unsigned stepThreads) {
     const RunParameters p = RunAt(e, run);
     const AlphaValue& alpha = e.alphas[p.alphaIndex];
     const GridSize size = e.sizes[p.sizeIndex];
@@ -103,7 +103,9 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     // The alpha a step reads for every cell: the value given once. One that
     // no double holds is stored anew, which raises the window's EOverflow.
     auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
-    auto step = [&](StateGrid& grid, std::size_t& cell) { growth::StepGrid(grid, alphaForCell, pulse, cell); };
+    auto step = [&](StateGrid& grid, std::size_t& cell) {
+        growth::StepGrid(grid, alphaForCell, pulse, cell, nullptr, stepThreads);
+    };
 
     MeasureCalculator calculator(e.measures, pulse);
     auto record = [&](std::int64_t at, const StateGrid& grid) {

@@ -52,9 +52,10 @@ std::string RunsRowPrefix(const Experiment& experiment, std::uint64_t run);
 // `every`-th, and the last one done.
 std::vector<std::int64_t> RecordedSteps(const Experiment& experiment, std::int64_t stepsDone);
 
-// Runs one run; none when `stop` became true before it was done.
+// Runs one run; none when `stop` became true before it was done. A large
+// grid's steps may use up to stepThreads threads (the same bits).
 std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,
                                   const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {},
-                                  StepsAs stepsAs = StepsAs::Text);
+                                  StepsAs stepsAs = StepsAs::Text, unsigned stepThreads = 1);
 
 }  // namespace experiments

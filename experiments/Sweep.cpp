@@ -118,13 +118,15 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
     const std::uint64_t end = std::min(options.shard.RunsIn(experiment.RunCount()), options.endInShard);
     const std::uint64_t left = end > options.firstInShard ? end - options.firstInShard : 0;
     const auto jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(left, 1, std::max(1u, options.jobs)));
+    // Fewer runs than jobs: each run's steps share the threads left over.
+    const unsigned stepThreads = std::max(1u, options.jobs / jobs);
     RunQueue queue(options.firstInShard, end, 2 * std::uint64_t{jobs});
     auto work = [&] {
         try {
             while (const auto k = queue.Take()) {
                 const std::uint64_t run = options.shard.Run(*k);
                 const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
-                queue.Done(*k, ExecuteRun(experiment, run, &queue.Halt(), frames, options.stepsAs));
+                queue.Done(*k, ExecuteRun(experiment, run, &queue.Halt(), frames, options.stepsAs, stepThreads));
             }
         } catch (...) {
             queue.Fail(std::current_exception());

@@ -34,10 +34,14 @@ bool KernelPathAvailable(KernelPath path);
 // as a per-cell alpha would). `cell` tells where the second pass got to, as
 // GrowthStep's does; the cells before a failure hold their new values.
 // The first pass's sum, maximum and mean go to *moments when it is given,
-// before the second pass begins.
+// before the second pass begins. With threads > 1 a large grid's second
+// pass is split across that many threads (the first pass, whose sum is
+// rounded cell after cell, stays on this one), with the same bits and the
+// same failures; it takes 12 more bytes a cell, on this thread, for the
+// steps that follow.
 struct StepMoments;
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
-              std::size_t& cell, StepMoments* moments = nullptr);
+              std::size_t& cell, StepMoments* moments = nullptr, unsigned threads = 1);
 
 // How many cells so far the fast arithmetic left to the rule, and how many
 // it decided, over all steps of all threads: for the tests and benchmarks.

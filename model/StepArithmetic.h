@@ -15,6 +15,7 @@
 // its siblings), inside a namespace that names the set: with a fused
 // multiply-add where the set has one, Dekker's exact product where it has
 // not. Contraction is off everywhere, as the exact sums and products need.
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -150,6 +151,14 @@ StepMoments FirstPass(std::span<const double> states, std::int32_t cellCount, co
                       std::uint64_t& ruleCells);
 void SecondPass(std::span<double> states, std::span<std::int32_t> greys, const StepConstants& k, rtl::Extended greyScale,
                 const std::function<void()>& pulse, std::size_t& cell, std::uint64_t& ruleCells);
+
+// The second pass over cells [0, count) of one chunk of a grid that several
+// threads step, into nextStates and nextGreys: the index of the first cell
+// at which the rule raises (the cells before it done), or count; count also
+// when halt is seen (looked at before every kKernelBlock cells).
+std::size_t StepChunk(const double* states, double* nextStates, std::int32_t* nextGreys, std::size_t count,
+                      const StepConstants& k, rtl::Extended greyScale, const std::atomic<bool>& halt,
+                      std::uint64_t& ruleCells);
 
 // The double-double approximations of ln and exp behind StepCellFast, for
 // the tests that measure their error: ln of q.h + q.l with q.h 2^scale

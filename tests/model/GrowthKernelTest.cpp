@@ -260,3 +260,69 @@ TEST(GrowthKernel, AnAlphaThatRaisesFailsAtTheFirstCellAfterTheFirstPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large grid's second pass on several threads against the same on one:
+// the same bits, and a failure in a later chunk raised at the same cell
+// with every cell after it unchanged.
+TEST(GrowthKernel, ALargeGridOnSeveralThreadsStepsAsOnOne) {
+    struct Case {
+        const char* name;
+        double alpha;
+        std::size_t badCell;  // where a cell that raises is put, or none
+        double badState;
+    } cases[] = {
+        {"alpha 0.95", 0.95, 0, 0.5},
+        {"alpha 1.9", 1.9, 0, 0.5},
+        {"ln 0 at a cell of the third chunk", -0.5, 400000, 0},
+        {"ln 0 at the first cell of a block", -0.5, 3 * growth::kKernelBlock, 0},
+        {"ln 0 in the first chunk, which this thread steps", -0.5, 1000, 0},
+        {"a mean beyond the fast range: the rule alone", 1.9, 1000, 1e300},
+    };
+    std::mt19937_64 random(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateGrid one(1000, 700);
+        for (std::size_t cell = 0; cell < one.CellCount(); ++cell) one.SetStateOf(cell, std::uniform_real_distribution<double>()(random));
+        if (c.badCell != 0) one.SetStateOf(c.badCell, c.badState);
+        StateGrid several = one;
+        for (int step = 0; step < 3; ++step) {
+            std::size_t cellOne = 0, cellSeveral = 0;
+            std::string errorOne, errorSeveral;
+            try {
+                growth::StepGrid(one, [&] { return c.alpha; }, [] {}, cellOne);
+            } catch (const Exception& error) {
+                errorOne = error.ClassName();
+            }
+            try {
+                growth::StepGrid(several, [&] { return c.alpha; }, [] {}, cellSeveral, nullptr, 5);
+            } catch (const Exception& error) {
+                errorSeveral = error.ClassName();
+            }
+            ASSERT_EQ(errorSeveral, errorOne);
+            ASSERT_EQ(cellSeveral, cellOne);
+            ExpectSameGrids(one, several);
+            if (!errorOne.empty()) break;
+        }
+    }
+}
+
+TEST(GrowthKernel, AStopDuringAThreadedPassLeavesTheGridAsItWas) {
+    StateGrid grid(1000, 700);
+    for (std::size_t c = 0; c < grid.CellCount(); ++c) grid.SetStateOf(c, 0.25 + static_cast<double>(c % 89) / 89);
+    const StateGrid before = grid;
+    struct Stop {};
+    int pulses = 0;
+    std::size_t cell = 0;
+    const std::size_t firstPassBlocks = (grid.CellCount() + growth::kKernelBlock - 1) / growth::kKernelBlock;
+    EXPECT_THROW(growth::StepGrid(grid, [] { return 1.5; },
+                                  [&] {
+                                      if (++pulses == static_cast<int>(firstPassBlocks) + 2) throw Stop{};
+                                  },
+                                  cell, nullptr, 4),
+                 Stop);
+    ExpectSameGrids(before, grid);
+}
+
+}  // namespace
