@@ -22,6 +22,7 @@
 #include <span>
 
 #include "ElementaryTables.h"
+#include "Extended.h"
 #include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "StepConstants.h"
@@ -33,8 +34,8 @@
 
 namespace growth::GROWTH_STEP_ARITHMETIC_NAMESPACE {
 
-inline std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-inline double FromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
+inline std::uint64_t Bits(double x) { return rtl::BitCast<std::uint64_t>(x); }
+inline double FromBits(std::uint64_t b) { return rtl::BitCast<double>(b); }
 // The biased exponent field of a double.
 inline int ExponentField(double x) { return static_cast<int>((Bits(x) >> 52) & 0x7FF); }
 inline bool IsPowerOfTwo(double x) { return (Bits(x) & 0x000FFFFFFFFFFFFFu) == 0; }
