@@ -44,7 +44,7 @@ void BM_RuleStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.CellCount()) * kSteps);
 }
 
-void KernelStep(benchmark::State& state, growth::KernelPath path) {
+void KernelStep(benchmark::State& state, growth::KernelPath path, unsigned threads = 1) {
     if (!growth::ForceKernelPath(path)) {
         state.SkipWithError("this processor lacks the variant");
         return;
@@ -57,7 +57,7 @@ void KernelStep(benchmark::State& state, growth::KernelPath path) {
         std::copy(start.States().begin(), start.States().end(), grid.States().begin());
         for (int step = 0; step < kSteps; ++step) {
             std::size_t cell = 0;
-            growth::StepGrid(grid, [alpha] { return alpha; }, [] {}, cell);
+            growth::StepGrid(grid, [alpha] { return alpha; }, [] {}, cell, nullptr, threads);
         }
         benchmark::DoNotOptimize(grid.States().data());
     }
@@ -70,6 +70,10 @@ void KernelStep(benchmark::State& state, growth::KernelPath path) {
 
 void BM_KernelBaseline(benchmark::State& state) { KernelStep(state, growth::KernelPath::kBaseline); }
 void BM_KernelFusedMultiplyAdd(benchmark::State& state) { KernelStep(state, growth::KernelPath::kFusedMultiplyAdd); }
+// One 1000 x 1000 grid on several threads (the best variant), in real time.
+void BM_KernelThreads(benchmark::State& state) {
+    KernelStep(state, growth::CurrentKernelPath(), static_cast<unsigned>(state.range(2)));
+}
 
 // Grid side and alpha x 100.
 #define GROWTH_KERNEL_SIZES                                                                                          \
@@ -77,6 +81,11 @@ void BM_KernelFusedMultiplyAdd(benchmark::State& state) { KernelStep(state, grow
 BENCHMARK(BM_RuleStep)->GROWTH_KERNEL_SIZES;
 BENCHMARK(BM_KernelBaseline)->GROWTH_KERNEL_SIZES;
 BENCHMARK(BM_KernelFusedMultiplyAdd)->GROWTH_KERNEL_SIZES;
+BENCHMARK(BM_KernelThreads)
+    ->ArgsProduct({{1000}, {95}, {1, 2, 4, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 
 }  // namespace
 

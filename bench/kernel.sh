@@ -11,8 +11,12 @@ core=${CORE:-1}
 cmake --build "$build" --target kernel_bench >/dev/null
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-taskset -c "$core" "$build/bench/kernel_bench" --benchmark_format=json --benchmark_repetitions=3 \
+taskset -c "$core" "$build/bench/kernel_bench" --benchmark_filter=-Threads --benchmark_format=json --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true >"$json"
+"$build/bench/kernel_bench" --benchmark_filter=Threads --benchmark_format=json --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true >"$json.threads"
+/usr/bin/python3 -c 'import json, sys; a = json.load(open(sys.argv[1])); a["benchmarks"] += json.load(open(sys.argv[2]))["benchmarks"]; json.dump(a, open(sys.argv[1], "w"))' "$json" "$json.threads"
+rm -f "$json.threads"
 taskset -c "$core" /usr/bin/python3 - "$json" <<'PY'
 import json, sys, time
 import numpy as np
@@ -34,9 +38,12 @@ ns = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("aggregate_name") != "median":
         continue
-    name, side, alpha = b["run_name"].split("/")[:3]
+    parts = b["run_name"].split("/")
     if b.get("error_occurred"):
         continue
+    name, side, alpha = parts[:3]
+    if name == "BM_KernelThreads":
+        name += parts[3]
     ns[(name, int(side), int(alpha))] = 1e9 / b["items_per_second"]
 cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
 print(f"one core of {cpu}; ns per cell and step (medians of 3; NumPy best of 3)")
@@ -48,4 +55,10 @@ for side in (20, 100, 1000):
         best = min(v for v in row[1:] if v)
         cells = " ".join(f"{v:7.1f}" if v else "      -" for v in row)
         print(f"{side:>5} x {side:<5} {alpha / 100:5.2f} {numpy:7.1f} {cells}  {best / numpy:6.2f} x")
+numpy = numpy_ns(1000, 0.95)
+print("one 1000 x 1000 grid, alpha 0.95, on several threads (wall time), against NumPy on one core:")
+for threads in (1, 2, 4, 8):
+    v = ns.get((f"BM_KernelThreads{threads}", 1000, 95))
+    if v:
+        print(f"  {threads} threads: {v:5.1f} ns per cell and step, NumPy / kernel {numpy / v:5.2f}")
 PY
