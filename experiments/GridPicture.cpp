@@ -2,17 +2,16 @@
 
 #include "StateGrid.h"
 #include "TBitmap.h"
-#include "cell_P.h"
+#include "CellPlace.h"
 
 namespace experiments {
 
 namespace {
-constexpr std::int32_t kPitch = 20;
 constexpr std::int32_t kPanelMargin = 4;
 }  // namespace
 
-std::int64_t PictureWidth(std::int32_t cols) { return std::int64_t{cols} * kPitch + kPanelMargin; }
-std::int64_t PictureHeight(std::int32_t rows) { return std::int64_t{rows} * kPitch + kPanelMargin; }
+std::int64_t PictureWidth(std::int32_t cols) { return std::int64_t{cols} * CellPitch + kPanelMargin; }
+std::int64_t PictureHeight(std::int32_t rows) { return std::int64_t{rows} * CellPitch + kPanelMargin; }
 
 std::unique_ptr<TBitmap> GridPicture(const StateGrid& grid) {
     auto bitmap = std::make_unique<TBitmap>(static_cast<int>(PictureWidth(grid.Cols())),
@@ -20,10 +19,10 @@ std::unique_ptr<TBitmap> GridPicture(const StateGrid& grid) {
     std::size_t cell = 0;
     for (std::int32_t r = 0; r < grid.Rows(); ++r) {
         for (std::int32_t c = 0; c < grid.Cols(); ++c, ++cell) {
-            TCell painted(c * kPitch + 10, r * kPitch + 10, 10, 0);
-            painted.SetState(grid.StateOf(cell));
-            painted.GreyLevel = grid.GreyLevelOf(cell);
-            painted.Draw(bitmap->Canvas());
+            const std::unique_ptr<TCell> painted = NewCellAt(c, r);
+            painted->SetState(grid.StateOf(cell));
+            painted->GreyLevel = grid.GreyLevelOf(cell);
+            painted->Draw(bitmap->Canvas());
         }
     }
     return bitmap;

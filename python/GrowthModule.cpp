@@ -23,7 +23,7 @@
 #include "SweepRecord.h"
 #include "StateGrid.h"
 #include "TBitmap.h"
-#include "cell_P.h"
+#include "CellPlace.h"
 #include "Run.h"
 #include "Sweep.h"
 #include "Tables.h"
@@ -205,20 +205,20 @@ py::tuple CellColours(const py::array_t<double, py::array::c_style | py::array::
     std::uint8_t* outline = outlines.mutable_data();
     {
         py::gil_scoped_release released;
-        // One cell's place in the window: 20 pixels wide from the bitmap's corner.
-        TBitmap bitmap(20, 20);
+        // The first cell's place in the window, on a bitmap of its size.
+        TBitmap bitmap(2 * CellHalfSide, 2 * CellHalfSide);
+        const std::unique_ptr<TCell> painted = NewCellAt(0, 0);
         const auto put = [](std::uint8_t*& out, TPixel pixel) {
             *out++ = static_cast<std::uint8_t>(pixel >> 16);
             *out++ = static_cast<std::uint8_t>(pixel >> 8);
             *out++ = static_cast<std::uint8_t>(pixel);
         };
         for (py::ssize_t k = 0; k < cells; ++k) {
-            TCell painted(10, 10, 10, 0);
-            painted.SetState(state[k]);
-            painted.GreyLevel = level[k];
-            painted.Draw(bitmap.Canvas());
-            put(fill, bitmap.ScanLine(10)[10]);
-            put(outline, bitmap.ScanLine(10)[0]);
+            painted->SetState(state[k]);
+            painted->GreyLevel = level[k];
+            painted->Draw(bitmap.Canvas());
+            put(fill, bitmap.ScanLine(CellHalfSide)[CellHalfSide]);
+            put(outline, bitmap.ScanLine(CellHalfSide)[0]);
         }
     }
     return py::make_tuple(fills, outlines);

@@ -71,7 +71,7 @@ void TForm1::CreateCells() {
     for (std::int32_t r = 0; r < RowCount; ++r) {
         for (std::int32_t c = 0; c < ColCount; ++c) {
             auto& cell = Cells[c][r];
-            cell = std::make_unique<TCell>(c * CellPitch + 10, r * CellPitch + 10, 10, 0);
+            cell = NewCellAt(c, r);
             FPassOrder.push_back(cell.get());
             PassOrderCells grid(FPassOrder);
             growth::SeedCell(grid, FPassOrder.size() - 1, rtl::Random);

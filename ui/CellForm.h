@@ -10,7 +10,7 @@
 #include "TLabel.h"
 #include "TPanel.h"
 #include "TTimer.h"
-#include "cell_P.h"
+#include "CellPlace.h"
 
 template <class Form>
 struct TFormDesign;
@@ -58,9 +58,6 @@ private:
     // where the created ones end, and fails there.
     void RequireWholeGrid() const;
 };
-
-// Distance in pixels between the centres of neighbouring cells.
-inline constexpr std::int32_t CellPitch = 20;
 
 extern TForm1* Form1;
 // The drawing surface every cell paints on.
