@@ -9,6 +9,7 @@
 #include "ElementaryFunctions.h"
 #include "Exceptions.h"
 #include "Experiment.h"
+#include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "StateGrid.h"
 
@@ -206,11 +207,10 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     const std::size_t n = grid.CellCount();
     const double cells = static_cast<double>(n);
     if (FChosen.Has(Measure::Mean)) {
-        const auto pulse = [this](std::size_t cell) {
-            if (FPulse && (cell & (kPulseCells - 1)) == 0) FPulse();
-        };
         try {
-            v[Measure::Mean] = growth::MomentsOf(grid, grid.CellCount32(), pulse).mean;
+            v[Measure::Mean] = growth::MomentsOfGrid(grid, [this] {
+                                   if (FPulse) FPulse();
+                               }).mean;
         } catch (const EOverflow&) {
             v[Measure::Mean] = std::numeric_limits<double>::infinity();
         }
@@ -241,7 +241,11 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     // which weigh nothing beside it.
     int exponent = 0;
     std::frexp(max, &exponent);
-    auto scaled = [&](double x) { return std::ldexp(x, -exponent); };
+    // A product with 2^-exponent where that is a double: rounded once, as
+    // ldexp rounds, at a fraction of its cost.
+    const bool byProduct = exponent >= -1022 && exponent <= 1022;
+    const double factor = byProduct ? std::ldexp(1.0, -exponent) : 0;
+    auto scaled = [&](double x) { return byProduct ? x * factor : std::ldexp(x, -exponent); };
     CompensatedSum total;
     EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
     const double z = total.Value();

@@ -165,6 +165,11 @@ KernelCellCounts KernelCellCountsSoFar() {
     return {fastCells.load(std::memory_order_relaxed), ruleCells.load(std::memory_order_relaxed)};
 }
 
+StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse) {
+    std::uint64_t rule = 0;
+    return VariantOf(CurrentKernelPath()).firstPass(grid.States(), grid.CellCount32(), pulse, rule);
+}
+
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
               std::size_t& cell, StepMoments* firstPass, unsigned threads) {
     const Variant& variant = VariantOf(CurrentKernelPath());

@@ -43,6 +43,11 @@ struct StepMoments;
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
               std::size_t& cell, StepMoments* moments = nullptr, unsigned threads = 1);
 
+// A step's first pass alone (the running sum rounded as the step rounds it,
+// the largest state, the mean), for the measures of a grid; the same
+// values, and the same errors, as the rule's MomentsOf.
+StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse);
+
 // How many cells so far the fast arithmetic left to the rule, and how many
 // it decided, over all steps of all threads: for the tests and benchmarks.
 struct KernelCellCounts {
