@@ -144,6 +144,12 @@ inline bool AddToSumFast(double sum, double state, double& newSum) {
     return true;
 }
 
+// Cells [0, count) under one step's constants as the second pass steps them
+// (vectors of the variant's width, the rest one by one): decided[i] says
+// whether next[i] and grey[i] hold the rule's result. For the tests.
+void StepCellsFast(const double* states, std::size_t count, const StepConstants& k, double* next, std::int32_t* grey,
+                   bool* decided);
+
 // The two passes of a step over flat arrays, the fast arithmetic for every
 // cell it decides and the rule for the others, counted in ruleCells; pulse()
 // before every kKernelBlock cells. As GrowthStep.h's passes, with the step's

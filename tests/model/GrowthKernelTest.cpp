@@ -31,19 +31,19 @@ namespace {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-using FastCell = bool (*)(double, const growth::StepConstants&, double&, std::int32_t&);
+using FastCells = void (*)(const double*, std::size_t, const growth::StepConstants&, double*, std::int32_t*, bool*);
 
 struct Variant {
     const char* name;
-    FastCell fastCell;
+    FastCells fastCells;
     growth::KernelPath path;
 };
 
 std::vector<Variant> Variants() {
-    std::vector<Variant> variants{{"baseline", &growth::baseline::StepCellFast, growth::KernelPath::kBaseline}};
+    std::vector<Variant> variants{{"baseline", &growth::baseline::StepCellsFast, growth::KernelPath::kBaseline}};
 #ifdef GROWTH_KERNEL_FMA
     if (growth::KernelPathAvailable(growth::KernelPath::kFusedMultiplyAdd))
-        variants.push_back({"fused multiply-add", &growth::fma::StepCellFast, growth::KernelPath::kFusedMultiplyAdd});
+        variants.push_back({"fused multiply-add", &growth::fma::StepCellsFast, growth::KernelPath::kFusedMultiplyAdd});
 #endif
     return variants;
 }
@@ -83,25 +83,34 @@ double LogUniform(std::mt19937_64& random, double low, double high) {
 // and negative ones the fast ranges still take), quotients from 2^-60 to
 // 2^60 of the mean, some far below (subnormal states), some exactly the mean
 // or a power of two times it, zeros.
-struct Sample {
-    double state, mean, alpha, max;
+// Sixteen cells of one step share its mean, alpha and maximum, as the
+// cells of a vector do; each has a state of its own.
+constexpr std::size_t kGroup = 16;
+struct Group {
+    double mean, alpha, max;
+    double states[kGroup];
 };
 
-Sample Draw(std::mt19937_64& random) {
+Group Draw(std::mt19937_64& random) {
     static const double alphas[] = {0.95, 1.05, 1.9, 0.5, 1.5, 2.5, 0.999, 1.001, -0.5, -1.5, 3.7, 0.001, 1e-5, 30.5, 100.25, 1e-100};
-    Sample s{};
+    Group g{};
     const std::uint64_t choice = random();
-    s.mean = LogUniform(random, -40, 40);
-    s.alpha = choice % 4 == 0 ? std::uniform_real_distribution<double>(-3, 3)(random) : alphas[(choice >> 2) % std::size(alphas)];
-    switch ((choice >> 8) % 16) {
-        case 0: s.state = 0; break;
-        case 1: s.state = s.mean; break;
-        case 2: s.state = std::ldexp(s.mean, static_cast<int>((choice >> 12) % 121) - 60); break;
-        case 3: s.state = LogUniform(random, -1074, -900); break;
-        default: s.state = s.mean * LogUniform(random, -60, 60); break;
+    g.mean = LogUniform(random, -40, 40);
+    g.alpha = choice % 4 == 0 ? std::uniform_real_distribution<double>(-3, 3)(random) : alphas[(choice >> 2) % std::size(alphas)];
+    double largest = g.mean;
+    for (double& state : g.states) {
+        const std::uint64_t kind = random();
+        switch (kind % 16) {
+            case 0: state = 0; break;
+            case 1: state = g.mean; break;
+            case 2: state = std::ldexp(g.mean, static_cast<int>((kind >> 8) % 121) - 60); break;
+            case 3: state = LogUniform(random, -1074, -900); break;
+            default: state = g.mean * LogUniform(random, -60, 60); break;
+        }
+        largest = std::max(largest, state);
     }
-    s.max = std::max(s.state, s.mean) * LogUniform(random, 0, 30);
-    return s;
+    g.max = largest * LogUniform(random, 0, 30);
+    return g;
 }
 
 long SampleCount() {
@@ -119,30 +128,36 @@ TEST_P(KernelCells, EveryCellTheFastArithmeticDecidesHoldsTheRulesBits) {
         std::mt19937_64 random(0x5EED0000u + static_cast<unsigned>(GetParam()));
         long declined = 0, typicalDeclined = 0, typical = 0, wrong = 0;
         const long count = SampleCount();
-        for (long n = 0; n < count; ++n) {
-            const Sample s = Draw(random);
-            const rtl::Extended greyScale = growth::GreyScaleOf(s.max);
+        for (long n = 0; n < count; n += static_cast<long>(kGroup)) {
+            const Group g = Draw(random);
+            const rtl::Extended greyScale = growth::GreyScaleOf(g.max);
             const double greyHigh = greyScale.ToDouble();
-            const growth::StepConstants k{s.mean, s.alpha, {greyHigh, (greyScale - greyHigh).ToDouble()}};
-            double state = 0;
-            std::int32_t grey = 0;
-            const bool decided = variant.fastCell(s.state, k, state, grey);
-            const RuleResult rule = Rule(s.state, s.mean, s.alpha, greyScale);
-            // Typical: alpha near 1, the quotient within 2^20 of 1, a grey
-            // level below 2^30 (cells that far above the maximum are rare).
-            const bool isTypical = s.alpha > 0.5 && s.alpha < 2.5 && s.state >= s.mean * 0x1p-20 &&
-                                   s.state <= s.mean * 0x1p20 && !rule.raised && rule.state * greyHigh < 0x1p30;
-            typical += isTypical;
-            if (!decided) {
-                ++declined;
-                typicalDeclined += isTypical;
-                continue;
-            }
-            if (rule.raised || !SameBits(rule.state, state) || rule.grey != grey) {
-                if (wrong++ < 5)
-                    ADD_FAILURE() << std::hexfloat << "state " << s.state << " mean " << s.mean << " alpha " << s.alpha << " max "
-                                  << s.max << ": fast " << state << " grey " << grey << ", rule "
-                                  << (rule.raised ? "raises" : "") << rule.state << " grey " << rule.grey;
+            const growth::StepConstants k{g.mean, g.alpha, {greyHigh, (greyScale - greyHigh).ToDouble()}};
+            double next[kGroup];
+            std::int32_t greys[kGroup];
+            bool decidedCells[kGroup];
+            variant.fastCells(g.states, kGroup, k, next, greys, decidedCells);
+            for (std::size_t i = 0; i < kGroup; ++i) {
+                const double state = next[i];
+                const std::int32_t grey = greys[i];
+                const bool decided = decidedCells[i];
+                const RuleResult rule = Rule(g.states[i], g.mean, g.alpha, greyScale);
+                // Typical: alpha near 1, the quotient within 2^20 of 1, a grey
+                // level below 2^30 (cells that far above the maximum are rare).
+                const bool isTypical = g.alpha > 0.5 && g.alpha < 2.5 && g.states[i] >= g.mean * 0x1p-20 &&
+                                       g.states[i] <= g.mean * 0x1p20 && !rule.raised && rule.state * greyHigh < 0x1p30;
+                typical += isTypical;
+                if (!decided) {
+                    ++declined;
+                    typicalDeclined += isTypical;
+                    continue;
+                }
+                if (rule.raised || !SameBits(rule.state, state) || rule.grey != grey) {
+                    if (wrong++ < 5)
+                        ADD_FAILURE() << std::hexfloat << "state " << g.states[i] << " mean " << g.mean << " alpha " << g.alpha << " max "
+                                      << g.max << ": fast " << state << " grey " << grey << ", rule "
+                                      << (rule.raised ? "raises" : "") << rule.state << " grey " << rule.grey;
+                }
             }
         }
         EXPECT_EQ(wrong, 0);
