@@ -8,7 +8,7 @@ seconds=${FUZZ_SECONDS:-60}
 CXX=clang++ ./scripts/build.sh build-fuzz -DGROWTH_FUZZ=ON -DGROWTH_WARNINGS_AS_ERRORS=ON -DGROWTH_TESTS=OFF -DGROWTH_BENCHMARKS=OFF >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in text_to_float:text growth_step:step extended:extended; do
+for target in text_to_float:text growth_step:step extended:extended kernel:kernel; do
   name=${target%%:*}; corpus=${target#*:}
   mkdir -p "$scratch/$corpus"
   echo "fuzzing $name for $seconds s"
