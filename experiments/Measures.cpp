@@ -93,7 +93,10 @@ constexpr auto kTheilSeries = [] {
 // rounds to a few units in its last place. Farther out the value is at least
 // 0.0019 and the direct form in the extended format loses no more than a
 // factor of 35 of its 2^-64 to cancellation.
-double TheilTerm(double z, const Mean& mu) {
+//
+// Beyond the series, `proven` is the same value when the kernel has decided
+// it (growth::TheilTerms).
+double TheilTerm(double z, const Mean& mu, const double* proven = nullptr) {
     if (z == 0) return 1;
     const double d = Deviation(z, mu);
     if (std::fabs(d) <= 0.0625) {
@@ -101,6 +104,7 @@ double TheilTerm(double z, const Mean& mu) {
         for (std::size_t k = kTheilSeries.size() - 1; k-- > 0;) bracket = bracket * -d + kTheilSeries[k];
         return d * d * bracket;
     }
+    if (proven != nullptr) return *proven;
     const rtl::Extended r = rtl::Extended(z) / rtl::Extended(mu.high);
     return std::max(0.0, (r * rtl::ExtendedLn(r) - (r - rtl::Extended(1))).ToDouble());
 }
@@ -272,8 +276,19 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
         v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
     }
     if (FChosen.Has(Measure::Theil)) {
+        // The terms beyond the series' range from the kernel's arithmetic,
+        // a block at a time, where it proves them; the others as before.
         CompensatedSum terms;
-        EachCell(n, [&](std::size_t i) { terms.Add(TheilTerm(scaled(grid.StateOf(i)), mu)); });
+        constexpr std::size_t kBlock = 256;
+        double z[kBlock], fast[kBlock];
+        bool decided[kBlock];
+        for (std::size_t begin = 0; begin < n; begin += kBlock) {
+            if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
+            const std::size_t count = std::min(kBlock, n - begin);
+            for (std::size_t i = 0; i < count; ++i) z[i] = scaled(grid.StateOf(begin + i));
+            growth::TheilTerms(z, count, mu.high, fast, decided);
+            for (std::size_t i = 0; i < count; ++i) terms.Add(TheilTerm(z[i], mu, decided[i] ? &fast[i] : nullptr));
+        }
         v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
     }
     return v;

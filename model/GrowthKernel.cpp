@@ -27,11 +27,13 @@ struct Variant {
     decltype(&baseline::FirstPass) firstPass;
     decltype(&baseline::SecondPass) secondPass;
     decltype(&baseline::StepChunk) stepChunk;
+    decltype(&baseline::TheilTermsFast) theilTerms;
 };
 
-constexpr Variant kBaselineVariant{&baseline::FirstPass, &baseline::SecondPass, &baseline::StepChunk};
+constexpr Variant kBaselineVariant{&baseline::FirstPass, &baseline::SecondPass, &baseline::StepChunk,
+                                   &baseline::TheilTermsFast};
 #ifdef GROWTH_KERNEL_FMA
-constexpr Variant kFmaVariant{&fma::FirstPass, &fma::SecondPass, &fma::StepChunk};
+constexpr Variant kFmaVariant{&fma::FirstPass, &fma::SecondPass, &fma::StepChunk, &fma::TheilTermsFast};
 #endif
 
 bool ProcessorHasFma() {
@@ -163,6 +165,10 @@ bool ForceKernelPath(std::optional<KernelPath> path) {
 
 KernelCellCounts KernelCellCountsSoFar() {
     return {fastCells.load(std::memory_order_relaxed), ruleCells.load(std::memory_order_relaxed)};
+}
+
+void TheilTerms(const double* z, std::size_t count, double mean, double* terms, bool* decided) {
+    VariantOf(CurrentKernelPath()).theilTerms(z, count, mean, terms, decided);
 }
 
 StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse) {

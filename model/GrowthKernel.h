@@ -48,6 +48,12 @@ void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const
 // values, and the same errors, as the rule's MomentsOf.
 StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse);
 
+// Theil's terms r ln r - (r - 1), r := z[i] / mean, with the bits of the
+// measures' extended-format computation (r, ln r, r ln r, r - 1 and the
+// difference each rounded to that format, then to a double), for r outside
+// [15/16, 17/16]: decided[i] says whether terms[i] holds it.
+void TheilTerms(const double* z, std::size_t count, double mean, double* terms, bool* decided);
+
 // How many cells so far the fast arithmetic left to the rule, and how many
 // it decided, over all steps of all threads: for the tests and benchmarks.
 struct KernelCellCounts {

@@ -150,6 +150,11 @@ inline bool AddToSumFast(double sum, double state, double& newSum) {
 void StepCellsFast(const double* states, std::size_t count, const StepConstants& k, double* next, std::int32_t* grey,
                    bool* decided);
 
+// Theil's terms r ln r - (r - 1), r := z[i] / mean, as the measures compute
+// them in the extended format, for r outside [15/16, 17/16]: decided[i]
+// says whether terms[i] holds that value.
+void TheilTermsFast(const double* z, std::size_t count, double mean, double* terms, bool* decided);
+
 // The two passes of a step over flat arrays, the fast arithmetic for every
 // cell it decides and the rule for the others, counted in ruleCells; pulse()
 // before every kKernelBlock cells. As GrowthStep.h's passes, with the step's

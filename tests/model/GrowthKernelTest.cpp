@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementaryFunctions.h"
 #include "Exceptions.h"
 #include "FloatMath.h"
 #include "GrowthKernel.h"
@@ -338,6 +339,46 @@ TEST(GrowthKernel, AStopDuringAThreadedPassLeavesTheGridAsItWas) {
                                   cell, nullptr, 4),
                  Stop);
     ExpectSameGrids(before, grid);
+}
+
+}  // namespace
+
+namespace {
+
+// Theil's terms beyond the measures' series against their computation in
+// the extended format: the same bits wherever the kernel decides, and it
+// decides nearly everywhere.
+TEST(GrowthKernel, TheilTermsHaveTheExtendedFormatsBits) {
+    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+        if (!growth::ForceKernelPath(path)) continue;
+        std::mt19937_64 random(77);
+        long decidedCount = 0, counted = 0, wrong = 0;
+        constexpr std::size_t kCells = 64;
+        for (int round = 0; round < 4000; ++round) {
+            const double mean = LogUniform(random, -30, 0);
+            double z[kCells], terms[kCells];
+            bool decided[kCells];
+            for (double& value : z) {
+                value = mean * LogUniform(random, -40, 25);
+                if (random() % 8 == 0) value = mean * std::uniform_real_distribution<double>(0.5, 2)(random);
+                if (random() % 64 == 0) value = 0;
+            }
+            growth::TheilTerms(z, kCells, mean, terms, decided);
+            for (std::size_t i = 0; i < kCells; ++i) {
+                const rtl::Extended r = rtl::Extended(z[i]) / rtl::Extended(mean);
+                if (!(r < rtl::Extended(15) / 16 || r > rtl::Extended(17) / 16) || z[i] == 0) continue;
+                const double expected = std::max(0.0, (r * rtl::ExtendedLn(r) - (r - rtl::Extended(1))).ToDouble());
+                ++counted;
+                if (!decided[i]) continue;
+                ++decidedCount;
+                if (!SameBits(terms[i], expected) && wrong++ < 5)
+                    ADD_FAILURE() << std::hexfloat << "z " << z[i] << " mean " << mean << ": " << terms[i] << ", not " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(static_cast<double>(decidedCount), 0.999 * static_cast<double>(counted));
+    }
+    growth::ForceKernelPath(std::nullopt);
 }
 
 }  // namespace
