@@ -278,16 +278,27 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     if (FChosen.Has(Measure::Theil)) {
         // The terms beyond the series' range from the kernel's arithmetic,
         // a block at a time, where it proves them; the others as before.
+        // Only the cells that need it are handed to the kernel.
         CompensatedSum terms;
         constexpr std::size_t kBlock = 256;
-        double z[kBlock], fast[kBlock];
+        double z[kBlock], far[kBlock], fast[kBlock];
         bool decided[kBlock];
         for (std::size_t begin = 0; begin < n; begin += kBlock) {
             if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
             const std::size_t count = std::min(kBlock, n - begin);
-            for (std::size_t i = 0; i < count; ++i) z[i] = scaled(grid.StateOf(begin + i));
-            growth::TheilTerms(z, count, mu.high, fast, decided);
-            for (std::size_t i = 0; i < count; ++i) terms.Add(TheilTerm(z[i], mu, decided[i] ? &fast[i] : nullptr));
+            std::size_t farCount = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                z[i] = scaled(grid.StateOf(begin + i));
+                if (z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625) far[farCount++] = z[i];
+            }
+            growth::TheilTerms(far, farCount, mu.high, fast, decided);
+            std::size_t next = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const bool isFar = z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625;
+                const double* proven = isFar && decided[next] ? &fast[next] : nullptr;
+                next += isFar;
+                terms.Add(TheilTerm(z[i], mu, proven));
+            }
         }
         v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
     }
