@@ -8,16 +8,8 @@
 #include <vector>
 
 #include "StateGrid.h"
+#include "StepArithmeticVariants.h"
 #include "UninitializedAllocator.h"
-
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE baseline
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#ifdef GROWTH_KERNEL_FMA
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE fma
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#endif
 
 namespace growth {
 

@@ -49,12 +49,6 @@ inline DoubleDouble TwoSum(double a, double b) {
     const double e = (a - (s - bb)) + (b - bb);
     return {s, e};
 }
-// The same for |a| >= |b| or a = 0 (Dekker).
-inline DoubleDouble FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
 // a b = p + e exactly, as long as e does not underflow and, without a fused
 // multiply-add, |a| and |b| stay below 2^995 (Veltkamp's split).
 #if defined(__FMA__) || defined(__aarch64__)
@@ -75,13 +69,6 @@ inline DoubleDouble TwoProduct(double a, double b) {
     return {p, e};
 }
 #endif
-
-// (a.h + a.l)(b.h + b.l) to a relative 2^-102 (the product a.l b.l, below
-// 2^-106 of it, left out; two roundings of the small terms), renormalised.
-inline DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
-    const DoubleDouble p = TwoProduct(a.h, b.h);
-    return FastTwoSum(p.h, p.l + (a.h * b.l + a.l * b.h));
-}
 
 // The nearest integer to t, ties to even, for |t| < 2^51.
 inline double RoundToInteger(double t) {
@@ -119,10 +106,6 @@ DoubleDouble ConstantAsDoubles(const rtl::elementary_tables::Constant& c, int hi
 // The bits of c below the first highBits + 53 (for a third double).
 double ConstantRemainder(const rtl::elementary_tables::Constant& c, int bits);
 
-// One cell of the second pass: the new state and grey level from the old
-// state, or false where the rule's own computation must decide (or raise).
-bool StepCellFast(double state, const StepConstants& k, double& newState, std::int32_t& greyLevel);
-
 // One cell of the first pass: the running sum after adding state, rounded
 // to the extended format and then to a double, or false.
 inline bool AddToSumFast(double sum, double state, double& newSum) {
@@ -144,9 +127,11 @@ inline bool AddToSumFast(double sum, double state, double& newSum) {
     return true;
 }
 
-// Cells [0, count) under one step's constants as the second pass steps them
-// (vectors of the variant's width, the rest one by one): decided[i] says
-// whether next[i] and grey[i] hold the rule's result. For the tests.
+// Cells [0, count) under one step's constants, a vector of the variant's
+// width at a time (the last one filled up): the new state and grey level of
+// each, and whether they are proven (decided[i]) or the rule's own
+// computation must decide (or raise). Both passes' second halves and the
+// tests step through it.
 void StepCellsFast(const double* states, std::size_t count, const StepConstants& k, double* next, std::int32_t* grey,
                    bool* decided);
 
@@ -172,7 +157,7 @@ std::size_t StepChunk(const double* states, double* nextStates, std::int32_t* ne
                       const StepConstants& k, rtl::Extended greyScale, const std::atomic<bool>& halt,
                       std::uint64_t& ruleCells);
 
-// The double-double approximations of ln and exp behind StepCellFast, for
+// The double-double approximations of ln and exp behind StepCellsFast, for
 // the tests that measure their error: ln of q.h + q.l with q.h 2^scale
 // positive normal, and exp of p.h + p.l with -708 <= p.h <= 709, as a value
 // in [0.99, 2.01) times 2^twoPower.

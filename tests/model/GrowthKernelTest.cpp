@@ -19,14 +19,7 @@
 #include "GrowthStep.h"
 #include "StateGrid.h"
 
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE baseline
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#ifdef GROWTH_KERNEL_FMA
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE fma
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#endif
+#include "StepArithmeticVariants.h"
 
 namespace {
 

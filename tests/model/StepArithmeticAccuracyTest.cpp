@@ -16,15 +16,7 @@
 #include "Extended.h"
 #include "GrowthKernel.h"
 #include "MpfrExtended.h"
-
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE baseline
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#ifdef GROWTH_KERNEL_FMA
-#define GROWTH_STEP_ARITHMETIC_NAMESPACE fma
-#include "StepArithmetic.h"
-#undef GROWTH_STEP_ARITHMETIC_NAMESPACE
-#endif
+#include "StepArithmeticVariants.h"
 
 using growth::DoubleDouble;
 using mpfr_extended::Mpfr;
