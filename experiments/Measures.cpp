@@ -93,10 +93,7 @@ constexpr auto kTheilSeries = [] {
 // rounds to a few units in its last place. Farther out the value is at least
 // 0.0019 and the direct form in the extended format loses no more than a
 // factor of 35 of its 2^-64 to cancellation.
-//
-// Beyond the series, `proven` is the same value when the kernel has decided
-// it (growth::TheilTerms).
-double TheilTerm(double z, const Mean& mu, const double* proven = nullptr) {
+double TheilTerm(double z, const Mean& mu) {
     if (z == 0) return 1;
     const double d = Deviation(z, mu);
     if (std::fabs(d) <= 0.0625) {
@@ -104,7 +101,6 @@ double TheilTerm(double z, const Mean& mu, const double* proven = nullptr) {
         for (std::size_t k = kTheilSeries.size() - 1; k-- > 0;) bracket = bracket * -d + kTheilSeries[k];
         return d * d * bracket;
     }
-    if (proven != nullptr) return *proven;
     const rtl::Extended r = rtl::Extended(z) / rtl::Extended(mu.high);
     return std::max(0.0, (r * rtl::ExtendedLn(r) - (r - rtl::Extended(1))).ToDouble());
 }
@@ -282,22 +278,21 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
         CompensatedSum terms;
         constexpr std::size_t kBlock = 256;
         double z[kBlock], far[kBlock], fast[kBlock];
-        bool decided[kBlock];
+        bool isFar[kBlock], decided[kBlock];
         for (std::size_t begin = 0; begin < n; begin += kBlock) {
             if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
             const std::size_t count = std::min(kBlock, n - begin);
             std::size_t farCount = 0;
             for (std::size_t i = 0; i < count; ++i) {
                 z[i] = scaled(grid.StateOf(begin + i));
-                if (z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625) far[farCount++] = z[i];
+                isFar[i] = z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625;
+                if (isFar[i]) far[farCount++] = z[i];
             }
             growth::TheilTerms(far, farCount, mu.high, fast, decided);
-            std::size_t next = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                const bool isFar = z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625;
-                const double* proven = isFar && decided[next] ? &fast[next] : nullptr;
-                next += isFar;
-                terms.Add(TheilTerm(z[i], mu, proven));
+            for (std::size_t i = 0, next = 0; i < count; ++i) {
+                if (isFar[i] && decided[next]) terms.Add(fast[next]);
+                else terms.Add(TheilTerm(z[i], mu));
+                next += isFar[i];
             }
         }
         v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
