@@ -227,6 +227,10 @@ std::function<RecordedGrid(std::uint64_t)> PicturesOf(const Plan& plan, const fs
 }
 
 int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
+    // Caught before the folder is made: a stop that comes while it is made
+    // still ends with the folder's metadata written and exit code 130.
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
     nlohmann::ordered_json description = BaseMetadata(argc, argv, plan.threads);
     description["experiment"] = nlohmann::ordered_json::parse(ExperimentJson(plan.experiment));
     SweepFolder folder(o.out, plan.experiment, plan.shard, plan.mode, description);
@@ -237,8 +241,6 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     }
     const std::uint64_t total = plan.shard.RunsIn(plan.experiment.RunCount());
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
     SweepOptions options;
     options.jobs = plan.threads;
     options.shard = plan.shard;
