@@ -131,6 +131,7 @@ constexpr std::uint64_t kMostPictured = 100000;
 struct Options {
     std::string alpha, size, seeds, measures, experimentFile, out, shard, frames, frameRuns = "0";
     std::string repetitions, seed, steps, every;
+    std::vector<std::string> until;
     unsigned jobs = 0;
     bool force = false, resume = false, progress = false, quiet = false;
     std::string mergeOut;
@@ -149,7 +150,7 @@ struct Plan {
 
 Experiment ReadExperiment(const CLI::App& app, const Options& o) {
     if (!o.experimentFile.empty()) {
-        for (const char* option : {"--alpha", "--size", "--seeds", "--repetitions", "--seed", "--steps", "--every", "--measures"})
+        for (const char* option : {"--alpha", "--size", "--seeds", "--repetitions", "--seed", "--steps", "--every", "--measures", "--until"})
             if (app.count(option)) throw UsageError(option, "not with --experiment: the file gives the experiment");
         std::string text;
         try {
@@ -164,6 +165,7 @@ Experiment ReadExperiment(const CLI::App& app, const Options& o) {
     if (!o.size.empty()) texts.size = SplitList(o.size, "--size");
     if (!o.seeds.empty()) texts.seeds = SplitList(o.seeds, "--seeds");
     if (!o.measures.empty()) texts.measures = SplitList(o.measures, "--measures");
+    texts.until = o.until;
     if (app.count("--repetitions")) texts.repetitions = o.repetitions;
     if (app.count("--seed")) texts.seed = o.seed;
     if (app.count("--steps")) texts.steps = o.steps;
@@ -290,6 +292,12 @@ int main(int argc, char** argv) {
     app.add_option("--steps", o.steps, "growth steps per run (default 100)");
     app.add_option("--every", o.every, "record step 0, every K-th step and the last step done (default 1)");
     app.add_option("--measures", o.measures, "the measures to record, a list (default all)");
+    app.add_option("--until", o.until,
+                   "end a run at the first step where MEASURE>=VALUE or MEASURE<=VALUE holds (its outcome: stopped); "
+                   "give it again for more rules, any of which ends the run")
+        ->take_all()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->expected(1);
     app.add_option("--experiment", o.experimentFile, "the experiment from a JSON file (as written beside the results)");
     app.add_option("--out", o.out, "the output folder");
     app.add_flag("--force", o.force, "replace the sweep the output folder holds");

@@ -362,6 +362,7 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     if (texts.every) e.every = ReadCount(*texts.every, "--every", 1, kMaxSteps, "a number of steps (1 or more)");
     e.measureItems = texts.measures;
     e.measures = MeasureSet::Parse(texts.measures, "--measures");
+    e.until = ReadStopRules(texts.until, "--until");
     const unsigned __int128 runs =
         static_cast<unsigned __int128>(e.alphas.size()) * e.sizes.size() * e.seeds.Count();
     if (runs > (static_cast<unsigned __int128>(1) << 53))
@@ -389,6 +390,7 @@ std::string ExamplesOf(const std::string& key) {
     if (key == "size") return "\"20x20\", \"50x10\"";
     if (key == "seeds") return "\"7\", \"1:10\"";
     if (key == "measures") return "\"gini\", \"hhi\"";
+    if (key == "until") return "\"max_share>=0.9\"";
     return "\"1.9\", \"0.5:1.5:0.1\"";
 }
 
@@ -442,13 +444,14 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "size") texts.size = Items(value, key, fileName);
         else if (key == "seeds") texts.seeds = Items(value, key, fileName);
         else if (key == "measures") texts.measures = Items(value, key, fileName);
+        else if (key == "until") texts.until = Items(value, key, fileName);
         else if (key == "repetitions") texts.repetitions = WholeNumber(value, key, fileName);
         else if (key == "seed") texts.seed = WholeNumber(value, key, fileName);
         else if (key == "steps") texts.steps = WholeNumber(value, key, fileName);
         else if (key == "every") texts.every = WholeNumber(value, key, fileName);
         else
             throw UsageError(fileName, "unknown key \"" + key +
-                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures)");
+                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until)");
     }
     try {
         return MakeExperiment(texts);
@@ -474,6 +477,13 @@ std::string ExperimentJson(const Experiment& e) {
     std::vector<std::string> measures;
     for (std::string_view name : e.measures.Names()) measures.emplace_back(name);
     root["measures"] = measures;
+    // Only when there are rules, so that an experiment without them keeps
+    // the file it has always had.
+    if (!e.until.empty()) {
+        std::vector<std::string> until;
+        for (const StopRule& rule : e.until) until.push_back(rule.text);
+        root["until"] = until;
+    }
     return root.dump(2) + "\n";
 }
 

@@ -14,6 +14,7 @@
 
 #include "Extended.h"
 #include "Measures.h"
+#include "StopRule.h"
 
 namespace experiments {
 
@@ -91,6 +92,8 @@ struct Experiment {
     std::int64_t every = 1;
     std::vector<std::string> measureItems;
     MeasureSet measures = MeasureSet::All();
+    // A run ends at the first step (0 included) where any of these holds.
+    std::vector<StopRule> until;
 
     std::uint64_t RunCount() const;
 };
@@ -108,6 +111,7 @@ struct ExperimentTexts {
     std::optional<std::string> steps;
     std::optional<std::string> every;
     std::vector<std::string> measures;
+    std::vector<std::string> until;
 };
 
 // The items of a comma-separated list, as the command line gives one, each
@@ -118,8 +122,8 @@ std::vector<std::string> SplitList(const std::string& list, const std::string& o
 Experiment MakeExperiment(const ExperimentTexts& texts);
 
 // The experiment file: JSON with the keys alpha, size, seeds (or
-// repetitions and seed), steps, every and measures, each as on the command
-// line. Throws UsageError naming the file.
+// repetitions and seed), steps, every, measures and until, each as on the
+// command line. Throws UsageError naming the file.
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
 // The file that ReadExperimentJson reads back into the same experiment.
 std::string ExperimentJson(const Experiment& experiment);

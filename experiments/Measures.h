@@ -72,6 +72,12 @@ public:
     static MeasureSet Parse(const std::vector<std::string>& names, const std::string& option);
 
     bool Has(Measure measure) const { return FChosen[static_cast<std::size_t>(measure)]; }
+    // This choice and `measure`.
+    MeasureSet With(Measure measure) const {
+        MeasureSet set = *this;
+        set.FChosen[static_cast<std::size_t>(measure)] = true;
+        return set;
+    }
     std::vector<std::string_view> Names() const;
 
 private:

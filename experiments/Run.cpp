@@ -107,26 +107,45 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
         growth::StepGrid(grid, alphaForCell, pulse, cell, nullptr, stepThreads);
     };
 
-    MeasureCalculator calculator(e.measures, pulse);
-    auto record = [&](std::int64_t at, const StateGrid& grid) {
+    // Recorded steps compute the recorded measures and the rules' (one
+    // pass); the steps between compute only the rules' measures.
+    MeasureSet computed = e.measures;
+    MeasureSet ruled;
+    for (const StopRule& rule : e.until) {
+        computed = computed.With(rule.measure);
+        ruled = ruled.With(rule.measure);
+    }
+    MeasureCalculator calculator(computed, pulse);
+    MeasureCalculator ruleCalculator(ruled, pulse);
+    auto record = [&](std::int64_t at, const MeasureValues& values, const StateGrid& grid) {
         if (stepsAs == StepsAs::Numbers) {
             rows.stepNumbers.insert(rows.stepNumbers.end(), std::begin(numberPrefix), std::end(numberPrefix));
             rows.stepNumbers.push_back(static_cast<double>(at));
-            AppendMeasureNumbers(rows.stepNumbers, e.measures, calculator.Of(grid));
+            AppendMeasureNumbers(rows.stepNumbers, e.measures, values);
         } else {
             rows.steps += prefix;
             rows.steps += std::to_string(at);
-            AppendMeasures(rows.steps, e.measures, calculator.Of(grid));
+            AppendMeasures(rows.steps, e.measures, values);
             rows.steps += '\n';
         }
         if (recorded) recorded(at, grid);
     };
+    // Step `at` done: recorded when due, the rules looked at; whether one
+    // of them holds, in which case the step is recorded too.
+    auto reached = [&](std::int64_t at, bool due, const StateGrid& grid) {
+        if (!due && e.until.empty()) return false;
+        MeasureValues values = due ? calculator.Of(grid) : ruleCalculator.Of(grid);
+        const bool stop = AnyHolds(e.until, values);
+        if (stop && !due) values = calculator.Of(grid);
+        if (due || stop) record(at, values, grid);
+        return stop;
+    };
     // The steps, then the last step done recorded; throws RunStopped.
     auto steps = [&]() {
         StateGrid grid = seeded();
-        record(0, grid);
         RunOutcome& outcome = rows.outcome;
-        for (std::int64_t k = 1; k <= e.steps; ++k) {
+        outcome.stopped = reached(0, true, grid);
+        for (std::int64_t k = 1; k <= e.steps && !outcome.stopped; ++k) {
             std::size_t cell = growth::kBeforeSecondPass;
             try {
                 step(grid, cell);
@@ -142,7 +161,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
                 break;
             }
             outcome.stepsDone = k;
-            if (k % e.every == 0 || k == e.steps) record(k, grid);
+            outcome.stopped = reached(k, k % e.every == 0 || k == e.steps, grid);
         }
         // The last step done is always recorded. When it was not, the failed
         // step has changed part of its grid: the run is repeated up to it,
@@ -154,7 +173,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
                 std::size_t cell = growth::kBeforeSecondPass;
                 step(again, cell);
             }
-            record(outcome.stepsDone, again);
+            record(outcome.stepsDone, calculator.Of(again), again);
         }
         outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
     };
@@ -167,7 +186,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     const RunOutcome& outcome = rows.outcome;
 
     std::string& r = rows.runRow;
-    r = RunsRowPrefix(e, run) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : "completed") + ",";
+    r = RunsRowPrefix(e, run) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : outcome.stopped ? "stopped" : "completed") + ",";
     if (outcome.failed) {
         r += std::to_string(outcome.errorStep) + ",";
         if (outcome.errorCol) r += std::to_string(*outcome.errorCol) + "," + std::to_string(*outcome.errorRow);

@@ -3,7 +3,8 @@
 // window's seeding pass does it (the generator seeded with the seed, the
 // cells in pass order), then up to `steps` growth steps with the run's alpha,
 // the measures recorded at step 0, at every `every`-th step and at the last
-// step done. A run ends at its first failed step; the failure is part of
+// step done. A run ends at its first failed step, or at the first step
+// (step 0 included) where one of its stopping rules holds; either is part of
 // its result.
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace experiments {
 struct RunOutcome {
     std::int64_t stepsDone = 0;
     bool failed = false;
+    bool stopped = false;  // a stopping rule held at step stepsDone
     std::int64_t errorStep = 0;
     std::optional<std::int32_t> errorCol, errorRow;  // none when the step failed before its second pass
     std::string errorKind;                           // EOverflow, EInvalidOp, ...

@@ -171,7 +171,9 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
         const bool completed = whole && (*fields)[7] == "completed" && stepsDone == e.steps;
         const bool failed = whole && (*fields)[7] == "failed" && stepsDone >= 0 && stepsDone < e.steps &&
                             WholeNumber((*fields)[8]) == stepsDone + 1;
-        if ((!completed && !failed) || !IsHex(fields->back(), 16))
+        const bool stopped = whole && (*fields)[7] == "stopped" && !e.until.empty() && stepsDone >= 0 &&
+                             stepsDone <= e.steps && (*fields)[8].empty();
+        if ((!completed && !failed && !stopped) || !IsHex(fields->back(), 16))
             throw refuse(place + " (run " + std::to_string(run) + ") is malformed");
         const std::string stepsPrefix = StepsRowPrefix(e, run);
         for (const std::int64_t step : RecordedSteps(e, stepsDone)) {

@@ -35,8 +35,9 @@ namespace {
 experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                    const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                    const std::optional<std::string>& seed, const std::optional<std::string>& steps,
-                                   const std::optional<std::string>& every, const std::vector<std::string>& measures) {
-    return {alpha, size, seeds, repetitions, seed, steps, every, measures};
+                                   const std::optional<std::string>& every, const std::vector<std::string>& measures,
+                                   const std::vector<std::string>& until = {}) {
+    return {alpha, size, seeds, repetitions, seed, steps, every, measures, until};
 }
 
 // The experiment of these texts; a bad text is a UsageError, which the
@@ -277,9 +278,9 @@ PYBIND11_MODULE(_growth, module) {
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
            const std::vector<std::string>& measures, unsigned jobs, const py::object& progress, std::uint64_t first,
-           std::uint64_t end, bool numbers) {
-            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures), jobs, progress,
-                                       first, end, numbers);
+           std::uint64_t end, bool numbers, const std::vector<std::string>& until) {
+            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), jobs,
+                                       progress, first, end, numbers);
             py::object stepsTable = py::bytes(tables.steps);
             if (numbers) {
                 const std::vector<std::string> names =
@@ -290,15 +291,18 @@ PYBIND11_MODULE(_growth, module) {
         },
         py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
         py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0,
-        py::arg("end") = UINT64_MAX, py::arg("numbers") = false,
+        py::arg("end") = UINT64_MAX, py::arg("numbers") = false, py::arg("until") = std::vector<std::string>{},
         "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
         "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
         "float64 array).");
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,
-           const std::string& every) { return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {})); },
+           const std::string& every, const std::vector<std::string>& until) {
+            return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {}, until));
+        },
         py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
+        py::arg("until") = std::vector<std::string>{},
         "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");

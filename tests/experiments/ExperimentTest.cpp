@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -128,6 +130,7 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
     auto alpha = [](std::vector<std::string> a) { ExperimentTexts t; t.alpha = std::move(a); return t; };
     auto size = [](std::vector<std::string> s) { ExperimentTexts t; t.size = std::move(s); return t; };
     auto seeds = [](std::vector<std::string> s) { ExperimentTexts t; t.seeds = std::move(s); return t; };
+    auto until = [](std::vector<std::string> u) { ExperimentTexts t; t.until = std::move(u); return t; };
     ExperimentTexts noSeed;
     noSeed.repetitions = "4";
     ExperimentTexts tooMany;
@@ -174,6 +177,17 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
         {"an alpha in a range", alpha({"0.5:1:0.1", "1"}), "--alpha", "'1' is the same value as '1.0'"},
         {"zero and minus zero", alpha({"-0", "0"}), "--alpha", "same value"},
         {"a size twice", size({"20x20", "9x4", "20x20"}), "--size", "'20x20' is the same size as '20x20'"},
+        {"a rule without an operator", until({"hhi0.5"}), "--until", "MEASURE>=VALUE"},
+        {"a rule with >", until({"hhi>0.5"}), "--until", "MEASURE>=VALUE"},
+        {"a rule with ==", until({"hhi==0.5"}), "--until", "MEASURE>=VALUE"},
+        {"a rule with =>", until({"hhi=>0.5"}), "--until", "MEASURE>=VALUE"},
+        {"a rule on an unknown measure", until({"share>=0.5"}), "--until", "unknown measure 'share'"},
+        {"a rule without a value", until({"gini<="}), "--until", "MEASURE>=VALUE"},
+        {"a rule whose value is text", until({"gini<=half"}), "--until", "'half' is not a finite decimal"},
+        {"a rule whose value is nan", until({"gini<=nan"}), "--until", "'nan' is not a finite decimal"},
+        {"a rule whose value is infinite", until({"mean>=1e999"}), "--until", "not a finite decimal"},
+        {"a rule in hexadecimal", until({"mean>=0x10"}), "--until", "not a finite decimal"},
+        {"a rule twice", until({"hhi>=0.5", "hhi >= 0.50"}), "--until", "'hhi>=0.50' is the same rule as 'hhi>=0.5'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +207,43 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
 
 TEST(Experiment, TheBlanksAroundAListsValuesAreNotPartOfThem) {
     const Experiment e = MakeExperiment({SplitList("0.8, 0.9", "--alpha"), SplitList(" 20x20 ,9x4", "--size"),
-                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}});
+                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(e.alphaItems, (std::vector<std::string>{"0.8", "0.9"}));
     EXPECT_EQ(e.alphas[1].text, "0.9");
     EXPECT_EQ(e.sizeItems, (std::vector<std::string>{"20x20", "9x4"}));
     EXPECT_EQ(e.seeds.Count(), 2u);
+}
+
+TEST(Experiment, StoppingRulesReadTheMeasureTheOperatorAndTheNearestDouble) {
+    ExperimentTexts texts;
+    texts.until = {" max_share >= 0.9 ", "zero_cells<=+3", "theil<=1e-3"};
+    const Experiment e = MakeExperiment(texts);
+    ASSERT_EQ(e.until.size(), 3u);
+    EXPECT_EQ(e.until[0].text, "max_share>=0.9");
+    EXPECT_EQ(e.until[0].measure, Measure::MaxShare);
+    EXPECT_TRUE(e.until[0].atLeast);
+    EXPECT_EQ(e.until[0].value, 0.9);
+    EXPECT_EQ(e.until[1].measure, Measure::ZeroCells);
+    EXPECT_FALSE(e.until[1].atLeast);
+    EXPECT_EQ(e.until[1].value, 3.0);
+    EXPECT_EQ(e.until[2].value, 0.001);
+    MeasureValues v;
+    v[Measure::MaxShare] = 0.9;
+    v[Measure::ZeroCells] = 4;
+    v[Measure::Theil] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(e.until[0].Holds(v));  // the bound itself meets >=
+    EXPECT_FALSE(e.until[1].Holds(v));
+    EXPECT_FALSE(e.until[2].Holds(v));  // NaN meets no rule
+    v[Measure::MaxShare] = std::nextafter(0.9, 0.0);
+    EXPECT_FALSE(AnyHolds(e.until, v));
+    v[Measure::ZeroCells] = 3;
+    EXPECT_TRUE(AnyHolds(e.until, v));
+    // An experiment without rules writes the file it always has; one with
+    // rules reads back with them.
+    EXPECT_EQ(ExperimentJson(MakeExperiment({})).find("until"), std::string::npos);
+    const Experiment again = ReadExperimentJson(ExperimentJson(e), "experiment.json");
+    ASSERT_EQ(again.until.size(), 3u);
+    EXPECT_EQ(again.until[2].text, "theil<=1e-3");
 }
 
 TEST(Experiment, TheFileWrittenBesideTheResultsReadsBackAsTheSameExperiment) {

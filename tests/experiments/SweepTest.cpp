@@ -308,6 +308,94 @@ TEST(Sweep, TheLastStepDoneIsRecordedWhenALaterStepFails) {
     EXPECT_GT(checked, 3);
 }
 
+namespace {
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(Sweep, AStoppingRuleEndsARunAtTheFirstStepItHoldsWithThatStepRecorded) {
+    // Above alpha 1 the largest share grows towards 1, below it falls
+    // towards 1/N: each rule is met by some runs at steps between the
+    // recorded ones. The reference is the same sweep without rules, every
+    // step recorded, the rules looked at by hand in its rows.
+    ExperimentTexts texts;
+    texts.alpha = {"0.8", "1", "1.2"};
+    texts.size = {"20x20", "6x5"};
+    texts.seeds = {"0:4"};
+    texts.steps = "90";
+    const Tables all = InMemory(MakeExperiment(texts), 2);
+    texts.every = "7";
+    texts.until = {"max_share>=0.3", "max_share<=0.0026"};
+    const Experiment ruled = MakeExperiment(texts);
+    const Tables stopped = InMemory(ruled, 3);
+
+    const auto allSteps = CsvRows(all.steps), allRuns = CsvRows(all.runs);
+    const auto ruledRuns = CsvRows(stopped.runs);
+    std::vector<std::vector<std::string>> expectedSteps;
+    int stops = 0, completes = 0;
+    for (std::size_t run = 0; run < allRuns.size(); ++run) {
+        std::int64_t stop = -1;
+        std::vector<std::vector<std::string>> rowsOfRun;
+        for (const auto& row : allSteps)
+            if (row[0] == std::to_string(run)) rowsOfRun.push_back(row);
+        for (const auto& row : rowsOfRun) {
+            const double share = std::stod(row[9]);  // max_share; the shortest text reads back exactly
+            if (share >= 0.3 || share <= 0.0026) {
+                stop = std::stoll(row[5]);
+                break;
+            }
+        }
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::int64_t last = stop >= 0 ? stop : 90;
+        EXPECT_EQ(ruledRuns[run][6], std::to_string(last));
+        EXPECT_EQ(ruledRuns[run][7], stop >= 0 ? "stopped" : "completed");
+        EXPECT_EQ(ruledRuns[run][8], "");
+        stops += stop >= 0;
+        completes += stop < 0;
+        for (const auto& row : rowsOfRun) {
+            const std::int64_t step = std::stoll(row[5]);
+            if (step <= last && (step % 7 == 0 || step == last)) expectedSteps.push_back(row);
+        }
+        // The states it ends with are the unruled run's at that step only
+        // when it ran to its end.
+        if (stop < 0) {
+            EXPECT_EQ(ruledRuns[run].back(), allRuns[run].back());
+        }
+    }
+    EXPECT_EQ(CsvRows(stopped.steps), expectedSteps);
+    EXPECT_GE(stops, 10);
+    EXPECT_GE(completes, 5);  // alpha 1 keeps its shares
+
+    // A rule that holds at once ends every run at step 0, its one row.
+    texts.until = {"mean>=0"};
+    const Tables atOnce = InMemory(MakeExperiment(texts), 2);
+    for (const auto& run : CsvRows(atOnce.runs)) EXPECT_EQ(run[6] + "," + run[7], "0,stopped");
+    EXPECT_EQ(CsvRows(atOnce.steps).size(), CsvRows(atOnce.runs).size());
+
+    // A folder of stopped runs passes the checks of --resume, and another
+    // rule is another experiment.
+    TempFolder temp;
+    RunInto(temp / "ruled", ruled, FolderMode::Fresh);
+    EXPECT_EQ(Read(temp / "ruled" / "runs.csv"), stopped.runs);
+    RunInto(temp / "ruled", ruled, FolderMode::Resume);
+    EXPECT_EQ(Read(temp / "ruled" / "runs.csv"), stopped.runs);
+    texts.until = {"max_share>=0.4"};
+    EXPECT_THROW(RunInto(temp / "ruled", MakeExperiment(texts), FolderMode::Resume), UsageError);
+}
+
 TEST(Sweep, AStopEndsTheRunsUnderWayAtTheirNextStep) {
     // Runs that would take days: the stop, asked for once every run has
     // recorded its first step, must end them, and the sweep, at once.

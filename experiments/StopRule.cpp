@@ -1,0 +1,84 @@
+#include "StopRule.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "Experiment.h"
+
+namespace experiments {
+
+namespace {
+
+std::string WithoutBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string KnownMeasures() {
+    std::string known;
+    for (const MeasureColumn& m : kMeasures) known += (known.empty() ? "" : ", ") + std::string(m.name);
+    return known;
+}
+
+// A decimal number as a researcher writes one: sign, digits, a point, an
+// exponent; no hexadecimal, inf or nan. The double nearest to it.
+std::optional<double> ReadDecimal(const std::string& text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+bool StopRule::Holds(const MeasureValues& values) const {
+    const double v = values[measure];
+    return atLeast ? v >= value : v <= value;
+}
+
+StopRule StopRule::Parse(const std::string& given, const std::string& option) {
+    const std::string text = WithoutBlanks(given);
+    const auto quoted = "'" + text + "'";
+    const auto at = text.find_first_of("<>=");
+    if (at == std::string::npos || at + 1 >= text.size() || text[at + 1] != '=' || text[at] == '=')
+        throw UsageError(option, quoted + " is not MEASURE>=VALUE or MEASURE<=VALUE, for instance max_share>=0.9");
+    StopRule rule;
+    rule.atLeast = text[at] == '>';
+    const std::string name = WithoutBlanks(text.substr(0, at));
+    const std::string number = WithoutBlanks(text.substr(at + 2));
+    if (number.empty()) throw UsageError(option, quoted + " is not MEASURE>=VALUE or MEASURE<=VALUE: it has no value");
+    const auto found = std::find_if(kMeasures.begin(), kMeasures.end(), [&](const MeasureColumn& m) { return m.name == name; });
+    if (found == kMeasures.end())
+        throw UsageError(option, "in " + quoted + ", unknown measure '" + name + "' (known: " + KnownMeasures() + ")");
+    rule.measure = static_cast<Measure>(found - kMeasures.begin());
+    const auto value = ReadDecimal(number);
+    if (!value) throw UsageError(option, "in " + quoted + ", '" + number + "' is not a finite decimal number");
+    rule.value = *value;
+    rule.text = name + (rule.atLeast ? ">=" : "<=") + number;
+    return rule;
+}
+
+std::vector<StopRule> ReadStopRules(const std::vector<std::string>& items, const std::string& option) {
+    std::vector<StopRule> rules;
+    for (const std::string& item : items) {
+        StopRule rule = StopRule::Parse(item, option);
+        for (const StopRule& earlier : rules)
+            if (earlier.measure == rule.measure && earlier.atLeast == rule.atLeast && earlier.value == rule.value)
+                throw UsageError(option, "'" + rule.text + "' is the same rule as '" + earlier.text + "'");
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+bool AnyHolds(const std::vector<StopRule>& rules, const MeasureValues& values) {
+    return std::any_of(rules.begin(), rules.end(), [&](const StopRule& rule) { return rule.Holds(values); });
+}
+
+}  // namespace experiments
