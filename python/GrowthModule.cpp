@@ -277,8 +277,8 @@ PYBIND11_MODULE(_growth, module) {
         [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
-           const std::vector<std::string>& measures, unsigned jobs, const py::object& progress, std::uint64_t first,
-           std::uint64_t end, bool numbers, const std::vector<std::string>& until) {
+           const std::vector<std::string>& measures, const std::vector<std::string>& until, unsigned jobs,
+           const py::object& progress, std::uint64_t first, std::uint64_t end, bool numbers) {
             SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), jobs,
                                        progress, first, end, numbers);
             py::object stepsTable = py::bytes(tables.steps);
@@ -290,8 +290,8 @@ PYBIND11_MODULE(_growth, module) {
             return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone);
         },
         py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
-        py::arg("every"), py::arg("measures"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0,
-        py::arg("end") = UINT64_MAX, py::arg("numbers") = false, py::arg("until") = std::vector<std::string>{},
+        py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("jobs"), py::arg("progress"),
+        py::arg("first") = 0, py::arg("end") = UINT64_MAX, py::arg("numbers") = false,
         "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
         "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
         "float64 array).");

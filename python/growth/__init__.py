@@ -47,7 +47,8 @@ class Ending:
     Attributes
     ----------
     outcome : str
-        ``"completed"`` or ``"failed"``.
+        ``"completed"``, ``"stopped"`` (a stopping rule held at step
+        ``steps_done``) or ``"failed"``.
     steps_done : int
         The steps the run made.
     error_step : int or None
@@ -215,7 +216,8 @@ def _list(values, name: str, convert) -> list:
     return items
 
 
-def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1) -> Result:
+def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1,
+        until: Union[str, Sequence[str], None] = None) -> Result:
     """Run the model once.
 
     The grid is seeded as the window's "new setup" seeds it from ``seed``,
@@ -238,6 +240,11 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
         How many steps to make at most.
     every : int, optional
         Record every ``every``-th step.
+    until : str or sequence of str, optional
+        Stopping rules, ``"MEASURE>=VALUE"`` or ``"MEASURE<=VALUE"`` (for
+        instance ``"max_share>=0.9"``): the run ends at the first step, 0
+        included, where any of them holds, with the outcome ``"stopped"``
+        and that step recorded.
 
     Returns
     -------
@@ -262,7 +269,7 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
     >>> result.measures[["step", "max_share"]].tail(1)  # doctest: +SKIP
     """
     found = _engine(_growth.run, _text(alpha, "alpha"), _size_text(size), _whole(seed, "seed"), _whole(steps, "steps"),
-                    _whole(every, "every"))
+                    _whole(every, "every"), _rules(until))
     row = _runs_table(found["runs_table"].encode())
     first = row.iloc[0]
     ending = Ending(outcome=first["outcome"], steps_done=int(first["steps_done"]),
@@ -275,7 +282,8 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
 
 def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, steps: int = 100, every: int = 1,
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
-          seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None) -> Tables:
+          seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None,
+          until: Union[str, Sequence[str], None] = None) -> Tables:
     """Run a sweep: every combination of the alphas, sizes and seeds.
 
     The same experiment as ``growth-batch`` runs, in the same order (alpha
@@ -313,6 +321,8 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     chunk_runs : int, optional
         Runs per chunk on a cluster (default: about eight chunks per worker
         thread).
+    until : str or sequence of str, optional
+        Stopping rules, as for :func:`run` and ``growth-batch --until``.
 
     Returns
     -------
@@ -339,7 +349,7 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         jobs = os.cpu_count() or 1
     if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
         raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
-    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed)
+    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until)
     total = _engine(_growth.run_count, *texts[:5])
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
                                    or chunk_runs < 1):
@@ -360,14 +370,23 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
             bar.close()
 
 
-def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed) -> tuple:
+def _rules(until) -> list:
+    return _list(until, "until", lambda value, name: value if isinstance(value, str) else _not_a_rule(value, name))
+
+
+def _not_a_rule(value, name):
+    raise TypeError(f"{name}: {value!r} is not a rule such as \"max_share>=0.9\"")
+
+
+def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None) -> tuple:
     # The experiment as the engine takes it: the command line's texts.
     alphas = _list(alpha, "alpha", _text)
     sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
     seed_texts = _list(seeds, "seeds", _text)
     return (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
             None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
-            _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)))
+            _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)),
+            _rules(until))
 
 
 def _is_size_list(size) -> bool:

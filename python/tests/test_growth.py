@@ -38,6 +38,10 @@ def fnv1a(states):
     (dict(alpha=[40, -3], seeds="0:2", steps=30), ["--alpha", "40,-3", "--seeds", "0:2", "--steps", "30"]),
     (dict(alpha="0.9:1.1:0.1", repetitions=3, seed=42, steps=3),
      ["--alpha", "0.9:1.1:0.1", "--repetitions", "3", "--seed", "42", "--steps", "3"]),
+    # Stopping rules: stopped runs beside completed and failed ones.
+    (dict(alpha=[0.8, 1, 1.3, 40], seeds="0:3", steps=60, every=7, until=["max_share>=0.2", "theil<=1e-4"]),
+     ["--alpha", "0.8,1,1.3,40", "--seeds", "0:3", "--steps", "60", "--every", "7", "--until", "max_share>=0.2",
+      "--until", "theil<=1e-4"]),
 ])
 def test_a_sweep_gives_the_command_line_s_tables_value_for_value(tmp_path, python, command_line):
     ours = growth.sweep(**python, jobs=3, progress=False)
@@ -76,6 +80,16 @@ def test_a_run_s_arrays_hold_what_its_rows_say():
     pd.testing.assert_frame_equal(result.measures, swept.steps, check_exact=True)
 
 
+def test_a_stopping_rule_ends_a_run_at_the_first_step_it_holds():
+    whole = growth.run(1.3, 5, steps=60)
+    stopped = growth.run(1.3, 5, steps=60, every=10, until="max_share>=0.2")
+    first = int(whole.measures.loc[whole.measures["max_share"] >= 0.2, "step"].iloc[0])
+    assert stopped.ending.outcome == "stopped" and stopped.ending.steps_done == first
+    assert not stopped.ending.failed
+    assert list(stopped.steps) == [s for s in range(0, first, 10)] + [first]
+    np.testing.assert_array_equal(stopped.states[-1], whole.states[first])
+
+
 def test_a_failing_run_raises_nothing_and_tells_its_end():
     result = growth.run("1E400", 3)
     assert result.ending.failed
@@ -103,6 +117,9 @@ def test_a_failing_run_raises_nothing_and_tells_its_end():
     (lambda: growth.sweep(seeds=[], progress=False), ValueError, "seeds: the list is empty"),
     (lambda: growth.sweep(seeds=[1, 1], progress=False), ValueError, "seed 1 is given twice"),
     (lambda: growth.sweep(alpha=[1.9, "1.90"], progress=False), ValueError, "the same value"),
+    (lambda: growth.sweep(until="gini>0.5", progress=False), ValueError, "until: 'gini>0.5' is not MEASURE>=VALUE"),
+    (lambda: growth.run(1.9, 1, until=["gini>=0.5", "gini>=0.50"]), ValueError, "the same rule"),
+    (lambda: growth.run(1.9, 1, until=[0.5]), TypeError, "until:"),
     # Some 50 GiB for one run: refused before anything is allocated, and
     # not with advice about jobs, which would not help.
     (lambda: growth.sweep(size=(30000, 30000), steps=2, progress=False), ValueError, "for one run"),
