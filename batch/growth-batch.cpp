@@ -8,6 +8,7 @@
 // 130 and 143 stopped by SIGINT and SIGTERM (the tables valid up to the last
 // complete run; --resume continues).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,9 +26,11 @@
 #include "Exceptions.h"
 #include "MemoryRule.h"
 #include "Merge.h"
+#include "OptionCheck.h"
 #include "PngFile.h"
 #include "Sweep.h"
 #include "SweepFolder.h"
+#include "SweepRecord.h"
 #include "TBitmap.h"
 
 namespace fs = std::filesystem;
@@ -148,9 +151,20 @@ struct Plan {
     std::set<std::uint64_t> pictured;
 };
 
+// The options that give the experiment, as --experiment's file does.
+constexpr const char* kExperimentOptions[] = {"--alpha", "--size",  "--seeds",    "--repetitions", "--seed",
+                                              "--steps", "--every", "--measures", "--until"};
+
+bool GivesExperiment(const CLI::App& app, const Options& o) {
+    return !o.experimentFile.empty() ||
+           std::any_of(std::begin(kExperimentOptions), std::end(kExperimentOptions), [&](const char* option) {
+               return app.count(option) > 0;
+           });
+}
+
 Experiment ReadExperiment(const CLI::App& app, const Options& o) {
     if (!o.experimentFile.empty()) {
-        for (const char* option : {"--alpha", "--size", "--seeds", "--repetitions", "--seed", "--steps", "--every", "--measures", "--until"})
+        for (const char* option : kExperimentOptions)
             if (app.count(option)) throw UsageError(option, "not with --experiment: the file gives the experiment");
         std::string text;
         try {
@@ -178,7 +192,16 @@ Plan MakePlan(const CLI::App& app, const Options& o) {
     if (o.force && o.resume) throw UsageError("--force", "not with --resume: replace the sweep, or continue it");
     if (app.count("--jobs") && (o.jobs == 0 || o.jobs > 4096)) throw UsageError("--jobs", "give 1 to 4096 threads");
     Plan plan;
-    plan.experiment = ReadExperiment(app, o);
+    if (o.resume && !GivesExperiment(app, o)) {
+        // --resume alone: the folder's own experiment, and its shard.
+        if (!fs::exists(fs::path(o.out) / SweepFolder::kExperiment))
+            throw UsageError("--resume", o.out + " holds no sweep to resume (give the experiment to start one)");
+        const StoredSweep stored = ReadStoredSweep(o.out, "--resume");
+        plan.experiment = stored.experiment;
+        if (stored.record && o.shard.empty()) plan.shard = stored.record->shard;
+    } else {
+        plan.experiment = ReadExperiment(app, o);
+    }
     if (!o.shard.empty()) {
         const auto shard = Shard::Parse(o.shard);
         if (!shard) throw UsageError("--shard", "'" + o.shard + "' is not K/N with 1 <= K <= N, for instance 2/4");
@@ -314,12 +337,20 @@ int main(int argc, char** argv) {
     merge->add_flag("--force", o.mergeForce, "replace the sweep the output folder holds");
     merge->add_option("shards", o.mergeShards, "the shards' output folders")->required();
 
+    if (const auto mistake = OptionMistake(app, argc, argv, {"until"}, {"alpha", "size", "seeds", "measures", "frame-runs"}))
+        return Fail(2, *mistake);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        // "The following argument(s) was/were not expected: A B"
+        const std::string what = e.what();
+        const std::string extras = what.substr(what.find(": ") == std::string::npos ? 0 : what.find(": ") + 2);
+        return Fail(2, "'" + extras + "' is no option and no option's value: give several values as one comma-separated " +
+                           "list, for instance --size 20x20,10x10");
     } catch (const CLI::ParseError& e) {
         return Fail(2, std::string(e.what()) + " (growth-batch --help lists the options)");
     }

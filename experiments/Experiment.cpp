@@ -462,6 +462,39 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
     }
 }
 
+namespace {
+
+Json ExperimentObject(const Experiment& e) { return Json::parse(ExperimentJson(e)); }
+
+std::string FieldText(const Json& value) {
+    if (value.is_null()) return "none";
+    if (value.is_string()) return value.get<std::string>();
+    if (!value.is_array()) return value.dump();
+    std::string text;
+    for (const Json& item : value) text += (text.empty() ? "" : ",") + FieldText(item);
+    return text;
+}
+
+}  // namespace
+
+std::string ExperimentDifferences(const Experiment& there, const Experiment& here, const std::string& thereName,
+                                  const std::string& hereName) {
+    const Json a = ExperimentObject(there), b = ExperimentObject(here);
+    std::vector<std::string> keys;
+    for (const Json* object : {&a, &b})
+        for (const auto& item : object->items())
+            if (std::find(keys.begin(), keys.end(), item.key()) == keys.end()) keys.push_back(item.key());
+    std::string differences;
+    for (const std::string& key : keys) {
+        const Json none;
+        const Json& x = a.contains(key) ? a[key] : none;
+        const Json& y = b.contains(key) ? b[key] : none;
+        if (x == y) continue;
+        differences += (differences.empty() ? "--" : "; --") + key + " " + FieldText(x) + " " + thereName + ", " + FieldText(y) + " " + hereName;
+    }
+    return differences;
+}
+
 std::string ExperimentJson(const Experiment& e) {
     Json root;
     root["alpha"] = e.alphaItems;

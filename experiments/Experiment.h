@@ -127,6 +127,11 @@ Experiment MakeExperiment(const ExperimentTexts& texts);
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
 // The file that ReadExperimentJson reads back into the same experiment.
 std::string ExperimentJson(const Experiment& experiment);
+// What differs between two experiments, field by field as their files give
+// them, named by the command line's options: "--steps 50 there, 100 here;
+// --until max_share>=0.9 there, none here". Empty when they are the same.
+std::string ExperimentDifferences(const Experiment& there, const Experiment& here, const std::string& thereName = "there",
+                                  const std::string& hereName = "here");
 
 // The parts of a run, from its index in the run order.
 struct RunParameters {

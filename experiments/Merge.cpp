@@ -56,7 +56,9 @@ void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, Folde
             experiment = e;
             experimentText = ExperimentJson(e);
         } else if (ExperimentJson(e) != experimentText) {
-            throw UsageError("merge", shard.string() + " holds another experiment than " + shards[0].string());
+            throw UsageError("merge", shard.string() + " holds another experiment than " + shards[0].string() + " (" +
+                                          ExperimentDifferences(*experiment, e, "in " + shards[0].string(),
+                                                                "in " + shard.string()) + ")");
         }
         if (count == 0) count = record->shard.count;
         if (record->shard.count != count)

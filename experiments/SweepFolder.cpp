@@ -55,8 +55,9 @@ bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
     std::optional<CheckedTables> checked;
     try {
         const StoredSweep stored = ReadStoredSweep(FFolder, "--resume");
-        if (ExperimentJson(stored.experiment) != ExperimentJson(experiment))
-            throw UsageError("--resume", FFolder.string() + " holds another experiment (see its experiment.json)");
+        if (const std::string differences = ExperimentDifferences(stored.experiment, experiment); !differences.empty())
+            throw UsageError("--resume", FFolder.string() + " holds another experiment (" + differences +
+                                             "); --resume alone continues the folder's own");
         if (!stored.record) {
             // No checkpoint yet: a sweep stopped while it made its files.
             // Tables with rows could be another shard's, which nothing tells.

@@ -155,6 +155,45 @@ class Sweeps(Folder):
         self.assertEqual(self.tables("first"), self.tables("again"))
         self.assertEqual(lines(self.path("again", "steps.csv"))[0], "run,alpha,cols,rows,seed,step,hhi,gini")
 
+    def test_stopping_rules_are_part_of_the_experiment(self):
+        sweep = ["--alpha", "0.8,1.3", "--seeds", "0:5", "--steps", "80", "--every", "10", "--until", "max_share>=0.2",
+                 "--until", "max_share <= 0.0026"]
+        run(*sweep, "--out", "ruled", cwd=self.dir, check=0)
+        runs = [r.split(",") for r in lines(self.path("ruled", "runs.csv"))[1:]]
+        self.assertEqual({r[7] for r in runs}, {"stopped"})
+        for r in runs:
+            steps = [s.split(",")[5] for s in lines(self.path("ruled", "steps.csv"))[1:] if s.split(",")[0] == r[0]]
+            self.assertEqual(steps[-1], r[6])  # the step it stopped at, recorded
+        self.assertEqual(json.loads(read(self.path("ruled", "experiment.json")))["until"],
+                         ["max_share>=0.2", "max_share<=0.0026"])
+        run("--experiment", os.path.join("ruled", "experiment.json"), "--out", "again", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("ruled"), self.tables("again"))
+        # Resumed alone, the folder's own experiment; with another rule, refused with the difference named.
+        run("--resume", "--out", "ruled", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("ruled"), self.tables("again"))
+        other = run(*sweep[:-2], "--out", "ruled", "--resume", cwd=self.dir, check=2)
+        self.assertIn("--until max_share>=0.2,max_share<=0.0026 there, max_share>=0.2 here", other.stderr)
+        self.assertIn("nothing was changed", other.stderr)
+
+    def test_resume_alone_continues_the_folder_s_own_sweep_and_shard(self):
+        sweep = ["--alpha", "1.2,2", "--seeds", "0:30", "--steps", "30", "--measures", "gini"]
+        run(*sweep, "--out", "whole", cwd=self.dir, check=0)
+        run(*sweep, "--shard", "2/3", "--out", "shard", cwd=self.dir, check=0)
+        for out, shard in (("whole", None), ("shard", "2/3")):
+            done = self.tables(out)
+            # As a stop after ten runs leaves it: the tables cut to their checkpoint.
+            checkpointed(self.path(out), 10)
+            recorded = json.loads(read(self.path(out, "metadata.json")))["tables"]
+            for table in ("steps.csv", "runs.csv"):
+                edit(self.path(out), table, lambda data: data[:recorded[table]["bytes"]])
+            run("--resume", "--out", out, cwd=self.dir, check=0)
+            self.assertEqual(self.tables(out), done)
+            self.assertEqual(json.loads(read(self.path(out, "metadata.json")))["shard"], shard or "1/1")
+        differs = run("--alpha", "1.2,2", "--seeds", "0:30", "--steps", "31", "--out", "whole", "--resume", cwd=self.dir,
+                      check=2)
+        self.assertIn("--steps 30 there, 31 here; --measures gini there, mean,min,max,max_share,hhi,effective_cells,"
+                      "gini,theil,red_cells,zero_cells here", differs.stderr)
+
     def test_an_existing_sweep_is_replaced_only_with_force(self):
         run("--steps", "2", "--out", "out", cwd=self.dir, check=0)
         before = self.tables("out")
@@ -228,6 +267,13 @@ class BadInput(Folder):
         ("an alpha twice", ["--alpha", "1.9,1.90"], "--alpha"),
         ("a grid beyond memory even alone", ["--size", "46340x46340", "--jobs", "1"], "--size"),
         ("more runs to picture than a sweep pictures", ["--frames", "f", "--frame-runs", "0:100000"], "--frame-runs"),
+        ("a stopping rule without its operator", ["--until", "max_share 0.9"], "--until"),
+        ("a stopping rule on no measure", ["--until", "share>=0.9"], "--until"),
+        ("a stopping rule twice", ["--until", "hhi>=0.5", "--until", "hhi>=.5"], "--until"),
+        ("a misspelt option", ["--sizes", "10x10"], "--sizes"),
+        ("a list option twice", ["--alpha", "1", "--alpha", "2"], "--alpha"),
+        ("a second value after a list", ["--size", "20x20", "10x10"], "--size"),
+        ("resume alone where no sweep is", ["--resume"], "--resume"),
     ]
 
     def test_every_bad_input_gets_one_line_exit_code_2_and_no_file(self):
@@ -240,6 +286,23 @@ class BadInput(Folder):
                 self.assertTrue(message.startswith("growth-batch: "), message)
                 self.assertIn(option, message)
                 self.assertFalse(os.path.exists(self.path("out")), name)
+
+    def test_mistaken_options_are_named_with_what_to_do(self):
+        for args, says in [(["--sizes", "10x10"], "unknown option --sizes (did you mean --size?)"),
+                           (["--alfa=2"], "unknown option --alfa (did you mean --alpha?)"),
+                           (["--frobnicate"], "unknown option --frobnicate (growth-batch --help lists the options)"),
+                           (["--seeds", "1", "--seeds", "2"], "--seeds is given twice: give it once, several values as "
+                                                              "one comma-separated list (--seeds A,B,C)"),
+                           (["--steps", "3", "--steps=4"], "--steps is given twice: give it once"),
+                           (["--force", "--force"], "--force is given twice: give it once"),
+                           (["--size", "20x20", "10x10"], "'10x10' is no option and no option's value"),
+                           (["merge", "--outt", "x", "a"], "unknown option --outt (did you mean --out?)")]:
+            with self.subTest(args):
+                result = run(*args, "--out", "out", cwd=self.dir, check=2)
+                self.assertEqual(result.stderr, f"growth-batch: {says}" + result.stderr[len(says) + 14:])
+                self.assertIn(says, result.stderr)
+        # A value that begins with a dash is a value, not an option.
+        run("--alpha", "-1", "--steps", "1", "--out", "negative", cwd=self.dir, check=0)
 
     def test_an_experiment_file_that_does_not_parse(self):
         for name, text, says in [("broken JSON", '{"alpha": ["1.9"', "is not JSON"),
@@ -287,6 +350,7 @@ def checkpointed(folder, runs_done):
     """Rewrites metadata.json as a checkpoint taken after the first runs_done
     runs: the tables' bytes up to them and their SHA-256, not complete."""
     metadata = json.loads(read(os.path.join(folder, "metadata.json")))
+    kept_runs = {row.split(b",")[0] for row in read(os.path.join(folder, "runs.csv")).split(b"\n")[1:1 + runs_done]}
     for table, header in (("steps.csv", 1), ("runs.csv", 1)):
         data = read(os.path.join(folder, table))
         rows = data.split(b"\n")
@@ -294,7 +358,7 @@ def checkpointed(folder, runs_done):
             kept = b"\n".join(rows[:header + runs_done]) + b"\n"
         else:
             kept = b"".join(row + b"\n" for row in rows[:header]) + b"".join(
-                row + b"\n" for row in rows[header:-1] if int(row.split(b",")[0]) < runs_done)
+                row + b"\n" for row in rows[header:-1] if row.split(b",")[0] in kept_runs)
         metadata["tables"][table] = {"bytes": len(kept), "sha256": hashlib.sha256(kept).hexdigest()}
     metadata["runs_done"], metadata["complete"] = runs_done, False
     with open(os.path.join(folder, "metadata.json"), "w") as f:
