@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "Experiment.h"
 #include "GridPicture.h"
 #include "Exceptions.h"
+#include "FileSync.h"
+#include "FolderSummary.h"
 #include "MemoryRule.h"
 #include "Merge.h"
 #include "OptionCheck.h"
@@ -140,6 +143,7 @@ struct Options {
     std::string mergeOut;
     std::vector<std::string> mergeShards;
     bool mergeForce = false;
+    std::string summarizeFolder, summarizeAt = "all";
 };
 
 // What a sweep is to do, every input read and checked.
@@ -300,6 +304,28 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     return 0;
 }
 
+// growth-batch summarize: summary.csv beside the tables.
+int Summarize(const Options& o) {
+    SummaryAt at;
+    if (o.summarizeAt == "last") {
+        at.last = true;
+    } else if (o.summarizeAt != "all") {
+        const auto& text = o.summarizeAt;
+        std::int64_t step = -1;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), step);
+        if (read.ec != std::errc{} || read.ptr != text.data() + text.size() || step < 0)
+            throw UsageError("--at", "'" + text + "' is not a step: give a step number, last, or all");
+        at.step = step;
+    }
+    const fs::path folder(o.summarizeFolder);
+    const FolderSummary summary = SummarizeFolder(folder, at, "summarize");
+    ReplaceFile(folder / "summary.csv", summary.csv);
+    if (summary.runsSummarized != summary.runsTotal)
+        std::cerr << "growth-batch: summarize: " << o.summarizeFolder << " holds " << summary.runsSummarized << " of its "
+                  << summary.runsTotal << " runs whole; summary.csv summarizes those (--resume finishes the sweep)\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +363,12 @@ int main(int argc, char** argv) {
     merge->add_flag("--force", o.mergeForce, "replace the sweep the output folder holds");
     merge->add_option("shards", o.mergeShards, "the shards' output folders")->required();
 
+    auto* summarize = app.add_subcommand(
+        "summarize", "write summary.csv into an output folder: per alpha, size and step, the runs, and each measure's "
+                     "mean, sd, se, 95 % interval (Student's t), median and quartiles over the seeds");
+    summarize->add_option("folder", o.summarizeFolder, "the output folder of a sweep")->required();
+    summarize->add_option("--at", o.summarizeAt, "all (every recorded step, the default), a step, or last (each run's last)");
+
     if (const auto mistake = OptionMistake(app, argc, argv, {"until"}, {"alpha", "size", "seeds", "measures", "frame-runs"}))
         return Fail(2, *mistake);
     try {
@@ -356,6 +388,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (summarize->parsed()) return Summarize(o);
         if (merge->parsed()) {
             std::vector<fs::path> folders(o.mergeShards.begin(), o.mergeShards.end());
             MergeShards(o.mergeOut, folders, o.mergeForce ? FolderMode::Overwrite : FolderMode::Fresh,

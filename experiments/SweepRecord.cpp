@@ -19,29 +19,6 @@ std::array<std::pair<const char*, TableRecord SweepRecord::*>, 2> TableRecords()
     return {{{kStepsFile, &SweepRecord::steps}, {kRunsFile, &SweepRecord::runs}}};
 }
 
-// The fields of a runs.csv row (RFC 4180: a quoted field may hold commas and
-// doubled quotes); none when a quote is out of place.
-std::optional<std::vector<std::string>> CsvFields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c != '"') fields.back() += c;
-            else if (i + 1 < row.size() && row[i + 1] == '"') fields.back() += row[++i];
-            else quoted = false;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '"' && fields.back().empty()) {
-            quoted = true;
-        } else {
-            fields.back() += c;
-        }
-    }
-    if (quoted) return std::nullopt;
-    return fields;
-}
-
 // A whole number's value, -1 for any other text.
 std::int64_t WholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return -1;

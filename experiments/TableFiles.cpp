@@ -62,4 +62,25 @@ std::optional<std::uint64_t> TableReader::Run() const {
     return run;
 }
 
+std::optional<std::vector<std::string>> CsvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (quoted) {
+            if (c != '"') fields.back() += c;
+            else if (i + 1 < row.size() && row[i + 1] == '"') fields.back() += row[++i];
+            else quoted = false;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else {
+            fields.back() += c;
+        }
+    }
+    if (quoted) return std::nullopt;
+    return fields;
+}
+
 }  // namespace experiments

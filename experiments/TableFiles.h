@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace experiments {
 
@@ -54,6 +55,10 @@ private:
     std::uint64_t FEnd = 0;
     bool FTorn = false;
 };
+
+// The fields of a row (RFC 4180: a quoted field may hold commas and doubled
+// quotes); none when a quote is out of place.
+std::optional<std::vector<std::string>> CsvFields(const std::string& row);
 
 // Writes a text file whole, replacing it; throws OutputError.
 void WriteTextFile(const std::filesystem::path& path, const std::string& text);

@@ -21,6 +21,7 @@
 #include "Measures.h"
 #include "MemoryRule.h"
 #include "SweepRecord.h"
+#include "Summary.h"
 #include "StateGrid.h"
 #include "TBitmap.h"
 #include "CellPlace.h"
@@ -242,6 +243,53 @@ py::tuple NumberColumns(const py::bytes& table) {
     return py::make_tuple(names, ValuesArray(std::move(values), names.size()));
 }
 
+// The summary of tables given as arrays: the steps table's measure columns
+// (rows x measures, with its run and step columns apart) and the runs
+// table's columns; at: "all", "last" or a step.
+py::tuple Summarize(const std::vector<std::string>& measures,
+                    const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
+                    const py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>& stepRuns,
+                    const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& steps,
+                    const py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>& runs,
+                    const py::array_t<double, py::array::c_style | py::array::forcecast>& alphas,
+                    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& cols,
+                    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& rows,
+                    const std::vector<std::string>& outcomes,
+                    const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& stepsDone, bool last,
+                    std::optional<std::int64_t> step) {
+    const auto count = static_cast<std::size_t>(stepRuns.size());
+    if (values.ndim() != 2 || static_cast<std::size_t>(values.shape(0)) != count ||
+        static_cast<std::size_t>(values.shape(1)) != measures.size() || static_cast<std::size_t>(steps.size()) != count)
+        throw py::value_error("the steps table's columns do not fit together");
+    const auto runCount = static_cast<std::size_t>(runs.size());
+    if (static_cast<std::size_t>(alphas.size()) != runCount || static_cast<std::size_t>(cols.size()) != runCount ||
+        static_cast<std::size_t>(rows.size()) != runCount || outcomes.size() != runCount ||
+        static_cast<std::size_t>(stepsDone.size()) != runCount)
+        throw py::value_error("the runs table's columns do not fit together");
+    experiments::SummaryAt at;
+    at.last = last;
+    at.step = step;
+    experiments::Summary summary(measures, at);
+    for (std::size_t k = 0; k < runCount; ++k) {
+        const std::string& outcome = outcomes[k];
+        const auto end = outcome == "failed"    ? experiments::RunEnd::Failed
+                         : outcome == "stopped" ? experiments::RunEnd::Stopped
+                                                : experiments::RunEnd::Completed;
+        summary.AddRun(runs.data()[k], alphas.data()[k], cols.data()[k], rows.data()[k], end, stepsDone.data()[k]);
+    }
+    std::vector<double> numbers;
+    {
+        py::gil_scoped_release released;
+        for (std::size_t k = 0; k < count; ++k)
+            if (!summary.AddStep(stepRuns.data()[k], steps.data()[k], values.data() + k * measures.size()))
+                throw std::invalid_argument("the steps table holds run " + std::to_string(stepRuns.data()[k]) +
+                                            ", which the runs table does not");
+        numbers = summary.Numbers();
+    }
+    const std::vector<std::string> columns = summary.Columns();
+    return py::make_tuple(columns, ValuesArray(std::move(numbers), columns.size()));
+}
+
 }  // namespace
 
 // What growth.read may take of a folder: the bytes of each table that hold
@@ -304,6 +352,10 @@ PYBIND11_MODULE(_growth, module) {
         py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
         py::arg("until") = std::vector<std::string>{},
         "One run: its recorded steps, states, grey levels and both tables' rows.");
+    module.def("summarize", &Summarize, py::arg("measures"), py::arg("values"), py::arg("step_runs"), py::arg("steps"),
+               py::arg("runs"), py::arg("alphas"), py::arg("cols"), py::arg("rows"), py::arg("outcomes"),
+               py::arg("steps_done"), py::arg("last"), py::arg("step"),
+               "The summary of tables given as arrays: (its column names, its rows x columns float64 values).");
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
     module.def("check_folder", &CheckFolder, py::arg("path"),

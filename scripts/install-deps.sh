@@ -38,7 +38,7 @@ test_packages=(
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   adwaita-qt6
   locales stress-ng
-  python3-numpy time python3-pytest python3-distributed openssl python3-nbclient python3-nbformat python3-ipykernel
+  python3-mpmath python3-numpy time python3-pytest python3-distributed openssl python3-nbclient python3-nbformat python3-ipykernel
 )
 case "$group" in
   run) packages=("${run_packages[@]}") ;;

@@ -15,6 +15,9 @@ sweep
     of ``growth-batch``.
 read
     The tables of a ``growth-batch`` output folder.
+summarize
+    The mean, spread, 95 % interval, median and quartiles of each measure
+    over the seeds, per alpha, size and step.
 """
 from __future__ import annotations
 
@@ -32,7 +35,8 @@ import pandas as pd
 from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch
 
-__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "MEASURES", "ClusterSweepError", "EngineMismatch"]
+__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "MEASURES", "ClusterSweepError",
+           "EngineMismatch"]
 
 #: The measures the tables can hold, in the order of their columns.
 MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
@@ -457,3 +461,63 @@ def read(path: Union[str, os.PathLike]) -> Tables:
             table.attrs["metadata"] = metadata
         table.attrs["complete"] = checked["complete"]
     return tables
+
+
+def summarize(tables: Tables, at: Union[None, int, str] = None) -> pd.DataFrame:
+    """Summarize a sweep over its seeds, as ``growth-batch summarize`` does.
+
+    One row per alpha, grid size and step: ``runs``, the runs with values
+    there, ``failed`` and ``stopped``, the runs of that alpha and size that
+    a failed step or a stopping rule ended before it (never counted as
+    values at a step they did not reach), then for each measure ``M``:
+    ``M_mean``, ``M_sd`` (with n - 1), ``M_se``, ``M_ci95_low`` and
+    ``M_ci95_high`` (the mean's 95 % interval by Student's t), ``M_median``,
+    ``M_q1`` and ``M_q3`` (linear quantiles, as NumPy's). NaN values are
+    left out of a measure's statistics; with one value the spread and the
+    interval are NaN.
+
+    Parameters
+    ----------
+    tables : Tables
+        From :func:`sweep` or :func:`read`.
+    at : None, "all", int or "last", optional
+        Every step at which every run that got that far has a row (the
+        default), one step, or each completed or stopped run at its last
+        step (one row per alpha and size; ``failed`` counts the runs left
+        out, ``stopped`` the stopped ones among the values).
+
+    Returns
+    -------
+    pandas.DataFrame
+        The DataFrame that reading the summary.csv ``growth-batch
+        summarize`` writes gives with
+        ``pandas.read_csv(path, float_precision="round_trip")``.
+
+    Examples
+    --------
+    >>> tables = growth.sweep(alpha=[0.9, 1.1], seeds="0:29", steps=50, progress=False)
+    >>> summary = growth.summarize(tables, at=50)
+    >>> summary[["alpha", "runs", "max_share_mean", "max_share_ci95_low", "max_share_ci95_high"]]  # doctest: +SKIP
+    """
+    steps, runs = tables.steps, tables.runs
+    last, step = False, None
+    if isinstance(at, str) and at in ("all", "last"):
+        last = at == "last"
+    elif at is not None:
+        if isinstance(at, bool) or not isinstance(at, (int, np.integer)) or at < 0:
+            raise ValueError(f"at: {at!r} is not a step: give a step number, 'last' or 'all'")
+        step = int(at)
+    measures = [name for name in steps.columns if name in MEASURES]
+    names, values = _growth.summarize(
+        measures, steps[measures].to_numpy(dtype="float64"), steps["run"].to_numpy(dtype="uint64"),
+        steps["step"].to_numpy(dtype="int64"), runs["run"].to_numpy(dtype="uint64"),
+        runs["alpha"].to_numpy(dtype="float64"), runs["cols"].to_numpy(dtype="int32"),
+        runs["rows"].to_numpy(dtype="int32"), [str(outcome) for outcome in runs["outcome"]],
+        runs["steps_done"].to_numpy(dtype="int64"), last, step)
+    if step is not None and len(values) == 0 and len(runs) > 0:
+        raise ValueError(f"at: step {step} is not one every run that got that far has recorded")
+    frame = pd.DataFrame({name: values[:, k] for k, name in enumerate(names)})
+    for name in ("cols", "rows", "runs", "failed", "stopped"):
+        frame[name] = frame[name].astype("int64")
+    frame["step"] = "last" if last else frame["step"].astype("int64")
+    return frame

@@ -1,0 +1,66 @@
+#include "FolderSummary.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "SweepRecord.h"
+#include "TableFiles.h"
+
+namespace experiments {
+
+namespace {
+
+RunEnd EndOf(const std::string& outcome) {
+    if (outcome == "failed") return RunEnd::Failed;
+    if (outcome == "stopped") return RunEnd::Stopped;
+    return RunEnd::Completed;
+}
+
+// The numbers of a steps.csv row, which CheckTables has found well formed.
+std::vector<double> Numbers(const std::string& row) {
+    std::vector<double> numbers;
+    const char* at = row.data();
+    const char* const end = row.data() + row.size();
+    while (at < end) {
+        double value = 0;
+        const auto read = std::from_chars(at, end, value);
+        numbers.push_back(read.ec == std::errc{} ? value : std::numeric_limits<double>::quiet_NaN());
+        at = std::find(read.ptr, end, ',') + 1;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at, const std::string& option) {
+    const StoredSweep stored = ReadStoredSweep(folder, option);
+    const Experiment& e = stored.experiment;
+    const Shard shard = stored.record ? stored.record->shard : Shard{};
+    const CheckedTables checked = CheckTables(folder, e, shard, stored.record, option);
+    if (at.step) {
+        const std::vector<std::int64_t> recorded = RecordedSteps(e, e.steps);
+        if (std::find(recorded.begin(), recorded.end(), *at.step) == recorded.end())
+            throw UsageError(option, "step " + std::to_string(*at.step) + " is not one the sweep records (0 to " +
+                                         std::to_string(e.steps) + ", every " + std::to_string(e.every) + ")");
+    }
+    std::vector<std::string> measures;
+    for (std::string_view name : e.measures.Names()) measures.emplace_back(name);
+    Summary summary(measures, at);
+
+    TableReader runs(folder / kRunsFile);
+    for (std::uint64_t k = 0; k < checked.runsDone && runs.Next(); ++k) {
+        const auto fields = *CsvFields(runs.Row());
+        double alpha = 0;
+        std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), alpha);
+        summary.AddRun(std::stoull(fields[0]), alpha, std::stoi(fields[3]), std::stoi(fields[4]), EndOf(fields[7]),
+                       std::stoll(fields[6]));
+    }
+    TableReader steps(folder / kStepsFile);
+    while (steps.Next() && steps.End() <= checked.stepsBytes) {
+        const std::vector<double> row = Numbers(steps.Row());
+        summary.AddStep(static_cast<std::uint64_t>(row[0]), static_cast<std::int64_t>(row[5]), row.data() + 6);
+    }
+    return {summary.Csv(), checked.runsDone, shard.RunsIn(e.RunCount())};
+}
+
+}  // namespace experiments

@@ -1,0 +1,20 @@
+#pragma once
+// The summary of a growth-batch output folder: its tables checked as
+// --resume checks them, its whole runs summarized (Summary.h).
+#include <filesystem>
+#include <string>
+
+#include "Summary.h"
+
+namespace experiments {
+
+struct FolderSummary {
+    std::string csv;
+    std::uint64_t runsSummarized = 0, runsTotal = 0;  // of the folder's shard
+};
+
+// Throws UsageError for `option` when the folder is damaged or no sweep,
+// or when `at` names a step the experiment does not record.
+FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at, const std::string& option);
+
+}  // namespace experiments
