@@ -514,8 +514,8 @@ def summarize(tables: Tables, at: Union[None, int, str] = None) -> pd.DataFrame:
         runs["alpha"].to_numpy(dtype="float64"), runs["cols"].to_numpy(dtype="int32"),
         runs["rows"].to_numpy(dtype="int32"), [str(outcome) for outcome in runs["outcome"]],
         runs["steps_done"].to_numpy(dtype="int64"), last, step)
-    if step is not None and len(values) == 0 and len(runs) > 0:
-        raise ValueError(f"at: step {step} is not one every run that got that far has recorded")
+    if step is not None and len(runs) > 0 and not (steps["step"] == step).any():
+        raise ValueError(f"at: step {step} is recorded by no run")
     frame = pd.DataFrame({name: values[:, k] for k, name in enumerate(names)})
     for name in ("cols", "rows", "runs", "failed", "stopped"):
         frame[name] = frame[name].astype("int64")
