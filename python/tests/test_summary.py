@@ -100,8 +100,8 @@ def test_at_last_takes_each_completed_or_stopped_run_at_its_end(folder):
 
 
 def test_a_step_that_is_not_recorded_is_refused(folder):
-    with pytest.raises(ValueError, match="at: step 7 is recorded by no run"):
-        growth.summarize(growth.read(folder), at=7)
+    with pytest.raises(ValueError, match="at: step 41 is recorded by no run"):
+        growth.summarize(growth.read(folder), at=41)
     result = subprocess.run([BATCH, "summarize", str(folder), "--at", "7"], capture_output=True, text=True)
     assert result.returncode == 2 and "step 7 is not one the sweep records" in result.stderr
     with pytest.raises(ValueError, match="at:"):
