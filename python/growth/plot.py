@@ -5,11 +5,11 @@ Functions
 grid
     The grid of one run at a step, in the window's colours.
 measure
-    A measure against the step, one line per alpha, the spread over seeds
-    as a band.
+    A measure against the step, one line per alpha with a band over the
+    seeds (the mean's 95 % interval, or the quartiles), a panel per size.
 phase
-    The phase diagram: a measure at each run's last step against alpha,
-    median and inter-quartile range over seeds, one line per grid size.
+    The phase diagram: a measure against alpha at each run's last step or
+    at a step, one line per grid size, failed runs drawn apart.
 animate
     An animation of a run, saved as a GIF.
 main
@@ -28,7 +28,7 @@ import pandas as pd
 
 from . import MEASURES, Result, Tables, _growth, read, run
 
-__all__ = ["grid", "measure", "phase", "animate", "main", "MEASURE_NAMES"]
+__all__ = ["grid", "measure", "phase", "animate", "main", "MEASURE_NAMES", "PALETTE", "BANDS"]
 
 #: What each measure is, for the axes.
 MEASURE_NAMES = {
@@ -149,26 +149,92 @@ def _alpha_texts(tables: Tables) -> pd.Series:
     return pd.Series(first["alpha_text"].values, index=first["alpha"].values)
 
 
+#: The lines' colours: those of Okabe and Ito's palette, which people with
+#: every kind of colour blindness tell apart, that stand out from white by a
+#: contrast of 3:1 or more (blue, vermillion, bluish green, reddish purple,
+#: black); beyond five lines, viridis from its dark end up to the same contrast.
+PALETTE = ("#0072B2", "#D55E00", "#009E73", "#CC79A7", "#000000")
+
+#: The bands a figure can draw: the line's statistic and the band's ends,
+#: as summarize names them, and how the title says it.
+BANDS = {"ci95": ("mean", "ci95_low", "ci95_high", "mean and its 95 % interval"),
+         "quartiles": ("median", "q1", "q3", "median and quartiles")}
+
+
 def _colours(count: int):
+    if count <= len(PALETTE):
+        return list(PALETTE[:count])
     from matplotlib import colormaps
-    return colormaps["viridis"](np.linspace(0.0, 0.9, max(count, 1)))
+    return list(colormaps["viridis"](np.linspace(0.0, 0.6, count)))
 
 
-def _median_and_band(ax, values: pd.core.groupby.SeriesGroupBy, quantiles: Tuple[float, float], colour, label: str,
-                     gid: str, **style) -> None:
-    # One line of the groups' medians, named `gid`, over the band between
-    # their two quantiles.
-    median = values.median()
-    line, = ax.plot(median.index, median.values, color=colour, label=label, **style)
+def _sizes(tables: Tables):
+    return list(dict.fromkeys(zip(tables.runs["cols"].astype(int), tables.runs["rows"].astype(int))))
+
+
+def _chosen_sizes(tables: Tables, size, ax):
+    # The sizes to draw: the one asked for, or every size of the sweep when
+    # the figure is ours to make (a panel each).
+    sizes = _sizes(tables)
+    if size is not None:
+        size = (int(size[0]), int(size[1]))
+        if size not in sizes:
+            raise ValueError(f"size: the sweep ran no grid of {size[0]}x{size[1]}")
+        return [size]
+    if len(sizes) > 1 and ax is not None:
+        listed = ", ".join(f"{c}x{r}" for c, r in sizes)
+        raise ValueError(f"size: the sweep ran {len(sizes)} grid sizes ({listed}): give one, or no ax for a panel each")
+    return sizes
+
+
+def _panels(ax, count: int, width: float = 7.0):
+    # The axes to draw on: the one given, or a figure with a panel per size.
+    if ax is not None:
+        return [ax]
+    import matplotlib.pyplot as plt
+    figure, axes = plt.subplots(1, count, figsize=(width * min(count, 3) / 1.4, 4.5), squeeze=False, sharey=True,
+                                layout="constrained")
+    return list(axes[0])
+
+
+def _scales(ax, log: Optional[str]) -> None:
+    if log is None:
+        return
+    if log not in ("x", "y", "xy"):
+        raise ValueError(f"log: {log!r} is not 'x', 'y' or 'xy'")
+    if "x" in log:
+        ax.set_xscale("log")
+    if "y" in log:
+        ax.set_yscale("log")
+
+
+def _band(ax, x, rows: pd.DataFrame, measure: str, band: str, colour, label: str, gid: str, **style) -> None:
+    # The line of the band's statistic, named `gid`, over its band.
+    statistic, low, high, _ = BANDS[band]
+    line, = ax.plot(x, rows[f"{measure}_{statistic}"].to_numpy(), color=colour, label=label, **style)
     line.set_gid(gid)
-    ax.fill_between(median.index, values.quantile(quantiles[0]).values, values.quantile(quantiles[1]).values,
-                    color=colour, alpha=0.25, linewidth=0)
+    ax.fill_between(x, rows[f"{measure}_{low}"].to_numpy(), rows[f"{measure}_{high}"].to_numpy(), color=colour,
+                    alpha=0.2, linewidth=0).set_gid(f"band {gid}")
+
+
+def _check_band(band: str) -> None:
+    if band not in BANDS:
+        raise ValueError(f"band: {band!r} is not one of {', '.join(BANDS)}")
+
+
+def _ended(failed: int, stopped: int, where: str) -> str:
+    parts = ([f"{failed} failed"] if failed else []) + ([f"{stopped} stopped"] if stopped else [])
+    return f" ({', '.join(parts)} {where})" if parts else ""
 
 
 def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", size: Optional[Tuple[int, int]] = None,
-            quantiles: Tuple[float, float] = (0.25, 0.75), ax=None):
-    """Draw a measure against the step: one line per alpha, the median over
-    the seeds, with the band between two quantiles over them.
+            band: str = "ci95", log: Optional[str] = None, ax=None, legend: bool = True):
+    """Draw a measure against the step: one line per alpha over the seeds,
+    with a band, from :func:`growth.summarize`; a panel per grid size.
+
+    Runs that failed or that a stopping rule ended count only at the steps
+    they reached: the legend says how many of each alpha's runs ended so,
+    and a line ends where no run of its alpha goes on.
 
     Parameters
     ----------
@@ -177,66 +243,78 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     measure : str, optional
         One of the tables' measures (default ``"max_share"``).
     size : (int, int), optional
-        The grid size (columns, rows) to draw (default: the sweep's first).
-    quantiles : (float, float), optional
-        The band's lower and upper quantile over the seeds (default the
-        quartiles).
+        The grid size (columns, rows) to draw; default every size, a panel
+        each (then ``ax`` must be None when the sweep ran several).
+    band : str, optional
+        ``"ci95"``: the mean over the seeds and its 95 % interval (default);
+        ``"quartiles"``: the median and the quartiles.
+    log : str, optional
+        ``"x"``, ``"y"`` or ``"xy"``: those axes in a log scale.
     ax : matplotlib.axes.Axes, optional
-        Where to draw (default: a new figure's axes).
+        Where to draw one size (default: a new figure).
+    legend : bool, optional
+        Whether to draw the legend (in each panel).
 
     Returns
     -------
-    matplotlib.axes.Axes
-        The axes drawn on; each alpha's line has the gid ``"alpha=TEXT"``.
-        A run that failed counts at the steps it recorded.
+    matplotlib.axes.Axes or list of them
+        The axes drawn on, one per size; each alpha's line has the gid
+        ``"alpha=TEXT"``, its band ``"band alpha=TEXT"``.
 
     Raises
     ------
     ValueError
-        A measure the tables do not hold, or a size the sweep did not run.
+        A measure the tables do not hold, a size the sweep did not run, or
+        several sizes and one ``ax``.
     """
+    from . import summarize
+
     tables = _tables(tables)
     _check_measure(tables, measure)
-    steps = tables.steps
-    if size is None:
-        size = (int(steps["cols"].iloc[0]), int(steps["rows"].iloc[0]))
-    chosen = steps[(steps["cols"] == size[0]) & (steps["rows"] == size[1])]
-    if chosen.empty:
-        raise ValueError(f"size: the sweep ran no grid of {size[0]}x{size[1]}")
-    ax = _axes(ax)
+    _check_band(band)
+    sizes = _chosen_sizes(tables, size, ax)
+    summary = summarize(tables)
     texts = _alpha_texts(tables)
-    alphas = list(dict.fromkeys(chosen["alpha"]))
-    for alpha, colour in zip(alphas, _colours(len(alphas))):
-        values = chosen[chosen["alpha"] == alpha].groupby("step")[measure]
-        _median_and_band(ax, values, quantiles, colour, f"alpha {texts[alpha]}", f"alpha={texts[alpha]}")
-    seeds = chosen.groupby("alpha")["seed"].nunique().max()
-    ax.set_xlabel("step")
-    ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")
-    ax.set_title(f"{size[0]} x {size[1]} cells, median and {quantiles[0]:g} to {quantiles[1]:g} quantiles "
-                 f"over {seeds} seeds", fontsize="medium")
-    _legend(ax, len(alphas))
-    return ax
+    axes = _panels(ax, len(sizes))
+    for (cols, rows), panel in zip(sizes, axes):
+        chosen = summary[(summary["cols"] == cols) & (summary["rows"] == rows)]
+        alphas = list(dict.fromkeys(chosen["alpha"]))
+        for alpha, colour in zip(alphas, _colours(len(alphas))):
+            lines = chosen[chosen["alpha"] == alpha]
+            final = lines.iloc[-1]
+            ended = lines[(lines["failed"] == final["failed"]) & (lines["stopped"] == final["stopped"])]
+            label = f"alpha {texts[alpha]}" + _ended(int(final["failed"]), int(final["stopped"]),
+                                                     f"by step {int(ended['step'].iloc[0])}")
+            _band(panel, lines["step"].to_numpy(), lines, measure, band, colour, label, f"alpha={texts[alpha]}")
+        seeds = int((chosen["runs"] + chosen["failed"] + chosen["stopped"]).max())
+        panel.set_xlabel("step")
+        panel.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")
+        panel.set_title(f"{cols} x {rows} cells, {seeds} seeds", fontsize="medium")
+        _scales(panel, log)
+        if legend:
+            _legend(panel, len(alphas), f"{BANDS[band][3]} over the seeds")
+    return axes[0] if ax is not None or len(axes) == 1 else axes
 
 
-def _legend(ax, lines: int) -> None:
+def _legend(ax, lines: int, title: Optional[str] = None) -> None:
     # A few lines' legend inside the axes; more of them beside the axes, so
     # that it covers no line.
     if lines <= 6:
-        ax.legend(fontsize="small")
+        ax.legend(fontsize="small", title=title, title_fontsize="small")
     else:
-        ax.legend(fontsize="small", loc="center left", bbox_to_anchor=(1.01, 0.5), ncol=1 + (lines - 1) // 16)
+        ax.legend(fontsize="small", title=title, title_fontsize="small", loc="center left", bbox_to_anchor=(1.01, 0.5),
+                  ncol=1 + (lines - 1) // 16)
 
 
-def _last_steps(tables: Tables) -> pd.DataFrame:
-    # Every run's last recorded row: its last step done.
-    return tables.steps.groupby("run", sort=False).tail(1)
+def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", at: Union[int, str] = "last",
+          band: str = "ci95", log: Optional[str] = None, size: Optional[Tuple[int, int]] = None, ax=None):
+    """Draw the phase diagram: a measure against alpha over the seeds, with
+    a band, one line per grid size, and alpha = 1, where the regime changes.
 
-
-def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
-          quantiles: Tuple[float, float] = (0.25, 0.75), ax=None):
-    """Draw the phase diagram: a measure at each run's last step against
-    alpha, the median over the seeds with the band between two quantiles,
-    one line per grid size, and alpha = 1, where the regime changes.
+    The values are those of :func:`growth.summarize` at ``at``: by default
+    each completed or stopped run at its last step. Runs that failed have no
+    value there and are never drawn as one: each alpha where runs failed
+    gets a cross at the top of the axes, and the legend counts them.
 
     Parameters
     ----------
@@ -244,37 +322,73 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
         A sweep's tables, or a ``growth-batch`` output folder.
     measure : str, optional
         One of the tables' measures (default ``"max_share"``).
-    quantiles : (float, float), optional
-        The band's quantiles over the seeds (default the quartiles).
+    at : int or "last", optional
+        The step to draw (runs that ended before it, failed or stopped,
+        are counted apart), or ``"last"`` (default).
+    band : str, optional
+        ``"ci95"`` (default) or ``"quartiles"``, as for :func:`measure`.
+    log : str, optional
+        ``"x"``, ``"y"`` or ``"xy"``: those axes in a log scale.
+    size : (int, int), optional
+        Only this grid size (default: every size, a line each).
     ax : matplotlib.axes.Axes, optional
         Where to draw (default: a new figure's axes).
 
     Returns
     -------
     matplotlib.axes.Axes
-        The axes drawn on; each size's line has the gid ``"size=COLSxROWS"``.
-        A run that failed counts with its last step done.
+        The axes drawn on; each size's line has the gid ``"size=COLSxROWS"``,
+        the crosses of its failed runs ``"failed size=COLSxROWS"``.
 
     Raises
     ------
     ValueError
-        A measure the tables do not hold.
+        A measure the tables do not hold, a step no run recorded, a size the
+        sweep did not run.
     """
+    from . import summarize
+
     tables = _tables(tables)
     _check_measure(tables, measure)
-    last = _last_steps(tables)
+    _check_band(band)
+    sizes = _chosen_sizes(tables, size, None)
+    summary = summarize(tables, at=at)
     ax = _axes(ax)
-    sizes = list(dict.fromkeys(zip(last["cols"], last["rows"])))
-    for (cols, rows), colour in zip(sizes, _colours(len(sizes))):
-        values = last[(last["cols"] == cols) & (last["rows"] == rows)].groupby("alpha")[measure]
-        _median_and_band(ax, values, quantiles, colour, f"{cols} x {rows} cells", f"size={cols}x{rows}", marker="o",
-                         markersize=3)
+    for index, ((cols, rows), colour) in enumerate(zip(sizes, _colours(len(sizes)))):
+        chosen = summary[(summary["cols"] == cols) & (summary["rows"] == rows)].sort_values("alpha", kind="stable")
+        # Each size's crosses on a strip of its own at the top.
+        strip = 0.97 - 0.04 * index
+        failed, stopped = int(chosen["failed"].sum()), int(chosen["stopped"].sum())
+        label = f"{cols} x {rows} cells" + (_ended(0, stopped, f"before step {at}") if at != "last" else "")
+        gid = f"size={cols}x{rows}"
+        _band(ax, chosen["alpha"].to_numpy(), chosen, measure, band, colour, label, gid, marker="o", markersize=3)
+        failing = chosen[chosen["failed"] > 0]
+        if not failing.empty:
+            crosses = ax.scatter(failing["alpha"].to_numpy(), np.full(len(failing), strip), marker="x", color=colour,
+                                 transform=ax.get_xaxis_transform(), clip_on=False, zorder=3,
+                                 label=f"{cols} x {rows}: {failed} of {int((chosen['runs'] + chosen['failed']).sum())} "
+                                       "runs failed, no value")
+            crosses.set_gid(f"failed {gid}")
+            for _, row in failing.iterrows():
+                ax.annotate(str(int(row["failed"])), (row["alpha"], strip), xycoords=ax.get_xaxis_transform(),
+                            textcoords="offset points", xytext=(4, -3), fontsize="x-small", color=colour)
     ax.axvline(1.0, color="grey", linestyle="--", linewidth=1).set_gid("alpha=1")
+    # Every alpha in view, those without a value (all their runs failed) too.
+    alphas = summary["alpha"][np.isfinite(summary["alpha"])]
+    if not alphas.empty and alphas.min() < alphas.max():
+        low, high = float(alphas.min()), float(alphas.max())
+        if log is not None and "x" in log and low > 0:
+            margin = (high / low) ** 0.03
+            ax.set_xlim(low / margin, high * margin)
+        else:
+            ax.set_xlim(low - 0.03 * (high - low), high + 0.03 * (high - low))
     ax.set_xlabel("alpha")
-    ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]}) at the last step")
-    seeds = last.groupby(["cols", "rows", "alpha"])["seed"].nunique().max()
-    ax.set_title(f"median and {quantiles[0]:g} to {quantiles[1]:g} quantiles over {seeds} seeds", fontsize="medium")
-    _legend(ax, len(sizes))
+    step = "at each run's last step" if at == "last" else f"at step {at}"
+    ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]}) {step}")
+    seeds = int((summary["runs"] + summary["failed"] + (summary["stopped"] if at != "last" else 0)).max())
+    ax.set_title(f"{BANDS[band][3]} over {seeds} seeds", fontsize="medium")
+    _scales(ax, log)
+    _legend(ax, len(ax.get_legend_handles_labels()[0]))
     return ax
 
 
@@ -351,7 +465,26 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--measure", action="append", choices=MEASURES,
                         help="a measure to draw (repeatable; default: every measure in the tables)")
     parser.add_argument("--run", type=int, default=0, help="the run whose grid and animation to draw (default 0)")
+    parser.add_argument("--size", help="only this grid size, COLSxROWS (default: a panel, or a line, per size)")
+    parser.add_argument("--log", choices=("x", "y", "xy"), help="these axes in a log scale")
+    parser.add_argument("--at", default="last",
+                        help="the step of the phase diagram (default last: each run's last step)")
+    parser.add_argument("--band", choices=tuple(BANDS), default="ci95",
+                        help="the bands: the mean's 95%% interval over the seeds (ci95, the default) or the quartiles")
     arguments = parser.parse_args(argv)
+    size = None
+    if arguments.size is not None:
+        try:
+            size = tuple(int(part) for part in arguments.size.lower().split("x"))
+            if len(size) != 2:
+                raise ValueError
+        except ValueError:
+            parser.error(f"--size: {arguments.size!r} is not COLSxROWS, for instance 20x20")
+    at = arguments.at
+    if at != "last":
+        if not at.isdigit():
+            parser.error(f"--at: {at!r} is not a step or last")
+        at = int(at)
 
     import matplotlib
     matplotlib.use("Agg")
@@ -377,12 +510,24 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             written.append(path)
 
     try:
+        sizes = _chosen_sizes(tables, size, None)
         for name in names:
             _check_measure(tables, name)
-            for draw, title in ((measure, "steps"), (phase, "phase")):
-                figure = Figure(figsize=(7, 4.5), layout="constrained")
-                draw(tables, name, ax=figure.add_subplot())
-                save(figure, f"{title}-{name}")
+            # A panel per size, side by side, up to three to a row.
+            columns = min(len(sizes), 3)
+            figure = Figure(figsize=(5.2 * columns if columns > 1 else 7, 4.5 * -(-len(sizes) // columns)),
+                            layout="constrained")
+            panels = figure.subplots(-(-len(sizes) // columns), columns, squeeze=False, sharey=True).ravel()
+            for chosen, panel in zip(sizes, panels):
+                # The alphas' legend once, beside the last panel.
+                measure(tables, name, size=chosen, band=arguments.band, log=arguments.log, ax=panel,
+                        legend=chosen == sizes[-1])
+            for panel in panels[len(sizes):]:
+                panel.set_visible(False)
+            save(figure, f"steps-{name}")
+            figure = Figure(figsize=(7, 4.5), layout="constrained")
+            phase(tables, name, at=at, band=arguments.band, log=arguments.log, size=size, ax=figure.add_subplot())
+            save(figure, f"phase-{name}")
         result = _run_of(tables, arguments.run)
         figure = Figure(figsize=(6, 6), layout="constrained")
         grid(result, ax=figure.add_subplot())

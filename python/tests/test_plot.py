@@ -96,18 +96,88 @@ def test_measure_against_step_has_one_line_and_band_per_alpha(tmp_path, sweep_fo
     figure.savefig(tmp_path / "measure.svg")
     text, groups = svg_groups(tmp_path / "measure.svg")
     assert [group for group in groups if group.startswith("alpha=")] == ["alpha=0.5", "alpha=1", "alpha=2.5"]
-    assert "step" in text and "gini (Gini coefficient)" in text and "over 6 seeds" in text
-    assert len([c for c in ax.collections if c.get_gid() is None]) == 3  # the bands
-    # Each line is the median over the seeds at every step.
-    chosen = tables.steps[(tables.steps["cols"] == 6) & (tables.steps["alpha"] == 2.5)]
+    assert "step" in text and "gini (Gini coefficient)" in text and "6 x 6 cells, 6 seeds" in text
+    assert "mean and its 95 % interval over the seeds" in text
+    # Each line is the summary's mean at every step, its band the interval.
+    summary = growth.summarize(tables)
+    chosen = summary[(summary["cols"] == 6) & (summary["alpha"] == 2.5)]
     line = next(line for line in ax.get_lines() if line.get_gid() == "alpha=2.5")
-    for step, y in zip(line.get_xdata(), line.get_ydata()):
-        values = np.sort(chosen[chosen["step"] == step]["gini"].to_numpy())
-        assert y == (values[2] + values[3]) / 2
+    assert list(line.get_xdata()) == list(chosen["step"])
+    assert list(line.get_ydata()) == list(chosen["gini_mean"])
+    band = next(c for c in ax.collections if c.get_gid() == "band alpha=2.5")
+    ys = band.get_paths()[0].vertices[:, 1]
+    assert min(ys) == pytest.approx(chosen["gini_ci95_low"].min()) and max(ys) == pytest.approx(chosen["gini_ci95_high"].max())
+    # The quartiles instead, by their median.
+    quartiles = growth.plot.measure(tables, "gini", size=(6, 6), band="quartiles", ax=Figure().add_subplot())
+    line = next(line for line in quartiles.get_lines() if line.get_gid() == "alpha=2.5")
+    assert list(line.get_ydata()) == list(chosen["gini_median"])
     with pytest.raises(ValueError, match="size: the sweep ran no grid of 7x7"):
         growth.plot.measure(tables, "gini", size=(7, 7), ax=Figure().add_subplot())
     with pytest.raises(ValueError, match="measure: 'theil' is not in the tables"):
         growth.plot.measure(tables, "theil", ax=Figure().add_subplot())
+    with pytest.raises(ValueError, match="band:"):
+        growth.plot.measure(tables, "gini", size=(6, 6), band="sd", ax=Figure().add_subplot())
+
+
+def test_several_sizes_are_a_panel_each_and_never_one_silently(sweep_folder):
+    tables = growth.read(sweep_folder)
+    panels = growth.plot.measure(tables, "gini", log="y")
+    assert [panel.get_title() for panel in panels] == ["12 x 12 cells, 6 seeds", "6 x 6 cells, 6 seeds"]
+    assert all(panel.get_yscale() == "log" for panel in panels)
+    with pytest.raises(ValueError, match="size: the sweep ran 2 grid sizes \\(12x12, 6x6\\): give one"):
+        growth.plot.measure(tables, "gini", ax=Figure().add_subplot())
+
+
+def contrast_with_white(colour):
+    from matplotlib.colors import to_rgb
+    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in to_rgb(colour)]
+    return 1.05 / (0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2] + 0.05)
+
+
+@pytest.mark.parametrize("lines", [3, 5, 12])
+def test_every_line_stands_out_from_white(lines):
+    # 3:1, the contrast a graphic needs; none of them yellow or pale.
+    colours = growth.plot._colours(lines)
+    assert len({str(c) for c in colours}) == lines
+    assert min(contrast_with_white(c) for c in colours) >= 3.0
+
+
+@pytest.fixture(scope="module")
+def failing_folder(tmp_path_factory):
+    # Alpha 30 and 100 fail at the first steps; the others complete.
+    return batch(tmp_path_factory.mktemp("failing") / "out", "--alpha", "0.5,0.9,1.1,2,30,100", "--size", "8x8,16x16",
+                 "--seeds", "0:9", "--steps", "30", "--measures", "max_share")
+
+
+def test_the_phase_diagram_never_draws_a_failed_run_as_a_result(tmp_path, failing_folder):
+    figure = Figure()
+    ax = growth.plot.phase(failing_folder, "max_share", log="xy", ax=figure.add_subplot())
+    figure.savefig(tmp_path / "phase.svg")
+    text, groups = svg_groups(tmp_path / "phase.svg")
+    assert [g for g in groups if g.startswith("size=")] == ["size=8x8", "size=16x16"]
+    assert [g for g in groups if g.startswith("failed size=")] == ["failed size=8x8", "failed size=16x16"]
+    assert "20 of 60 runs failed, no value" in text
+    assert ax.get_xscale() == "log" and ax.get_yscale() == "log"
+    line = next(line for line in ax.get_lines() if line.get_gid() == "size=8x8")
+    shares = dict(zip(line.get_xdata(), line.get_ydata()))
+    assert np.isnan(shares[30.0]) and np.isnan(shares[100.0])
+    assert shares[0.5] < 0.02 and shares[2.0] > 0.99
+    crosses = next(c for c in ax.collections if c.get_gid() == "failed size=8x8")
+    assert sorted(crosses.get_offsets()[:, 0]) == [30.0, 100.0]
+    # Every alpha is in view, the failed ones too.
+    assert ax.get_xlim()[0] < 0.5 and ax.get_xlim()[1] > 100
+
+
+def test_the_phase_diagram_at_a_step_and_of_one_size(sweep_folder):
+    summary = growth.summarize(growth.read(sweep_folder), at=10)
+    ax = growth.plot.phase(sweep_folder, "gini", at=10, size=(6, 6), ax=Figure().add_subplot())
+    lines = [line for line in ax.get_lines() if str(line.get_gid()).startswith("size=")]
+    assert [line.get_gid() for line in lines] == ["size=6x6"]
+    chosen = summary[summary["cols"] == 6].sort_values("alpha")
+    assert list(lines[0].get_ydata()) == list(chosen["gini_mean"])
+    assert "at step 10" in ax.get_ylabel()
+    with pytest.raises(ValueError, match="at: step 41"):
+        growth.plot.phase(sweep_folder, "gini", at=41, ax=Figure().add_subplot())
 
 
 def test_the_phase_diagram_shows_the_change_of_regime_at_one(tmp_path, sweep_folder):
@@ -163,6 +233,10 @@ def test_growth_plot_draws_a_command_line_sweep(tmp_path, sweep_folder):
     (["{sweep}", "--measure", "theil"], 2, "measure: 'theil' is not in the tables"),
     (["{sweep}", "--run", "99"], 2, "run: the sweep has no run 99"),
     (["{sweep}", "--measure", "entropy"], 2, "invalid choice: 'entropy'"),
+    (["{sweep}", "--size", "7x7"], 2, "size: the sweep ran no grid of 7x7"),
+    (["{sweep}", "--size", "big"], 2, "--size: 'big' is not COLSxROWS"),
+    (["{sweep}", "--at", "41"], 2, "at: step 41 is recorded by no run"),
+    (["{sweep}", "--log", "z"], 2, "invalid choice: 'z'"),
 ])
 def test_growth_plot_refuses_what_it_cannot_draw(tmp_path, sweep_folder, arguments, code, words):
     arguments = [argument.replace("{sweep}", str(sweep_folder)) for argument in arguments]
