@@ -29,8 +29,13 @@ import sys
 from dataclasses import dataclass
 from typing import Callable, Iterable, Optional, Sequence, Tuple, Union
 
-import numpy as np
-import pandas as pd
+try:
+    import numpy as np
+    import pandas as pd
+except ImportError as missing:  # pragma: no cover - depends on the Python that imports it
+    raise ImportError(f"growth needs NumPy and pandas, which {sys.executable} lacks ({missing.name}): run "
+                      "/usr/bin/python3, Debian's Python, with its packages python3-numpy and python3-pandas "
+                      "(apt-get install python3-numpy python3-pandas)") from None
 
 from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch

@@ -141,6 +141,17 @@ def test_the_progress_bar_counts_the_runs_where_a_person_watches(capsys, monkeyp
     assert "10/10" in capsys.readouterr().err
 
 
+@pytest.mark.parametrize("hidden", ["numpy", "pandas"])
+def test_a_python_without_numpy_or_pandas_is_told_which_python_and_packages(hidden):
+    # As a Python that lacks the module imports the package: one line that says what to do.
+    done = subprocess.run([sys.executable, "-c", f"import sys; sys.modules[{hidden!r}] = None; import growth"],
+                          capture_output=True, text=True)
+    assert done.returncode == 1
+    last = done.stderr.strip().splitlines()[-1]
+    assert last.startswith("ImportError: growth needs NumPy and pandas")
+    assert "/usr/bin/python3" in last and "python3-numpy python3-pandas" in last and f"({hidden})" in last
+
+
 def test_help_reads_like_numpy_s():
     import growth.plot
     for function in (growth.run, growth.sweep, growth.read, growth.plot.grid, growth.plot.measure, growth.plot.phase,
