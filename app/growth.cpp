@@ -2,16 +2,50 @@
 // and the end of the program with its exit code.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CellForm.h"
 #include "DisplayProbe.h"
 #include "FloatingPointSettings.h"
 #include "FormatSettings.h"
 #include "OutOfMemory.h"
+#include "StartRun.h"
 #include "TApplication.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <cstdlib>
+#else
+#include "RunOfSweep.h"
+#endif
 
-int main(int /*argc*/, char** argv) {
-    // The program takes no command line; only its name goes to the toolkit.
+#ifdef __EMSCRIPTEN__
+// The page's address after its #: a run to start from (alpha=...&seed=...).
+EM_JS(char*, AddressFragment, (), { return stringToNewUTF8(location.hash); });
+#endif
+
+namespace {
+
+// The run the window starts from, when one is asked for: --alpha, --seed or
+// --run on the command line, alpha and seed in the page's address.
+StartRun StartRunAsked(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    (void)argc;
+    (void)argv;
+    char* fragment = AddressFragment();
+    const std::string text = fragment;
+    std::free(fragment);
+    return StartRunOfFragment(text);
+#else
+    return StartRunOfArguments(std::vector<std::string>(argv + 1, argv + argc), RunOfSweep);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The command line (or the page's address) may name a run to start from;
+    // the rest of it is ignored, and only the program's name goes to the
+    // toolkit.
     rtl::InitFloatingPoint();
     rtl::InstallOutOfMemoryHandler();
 #ifndef __EMSCRIPTEN__
@@ -21,6 +55,13 @@ int main(int /*argc*/, char** argv) {
     // before the first step reads a number.
     rtl::FormatSettings();
 #endif
+    StartRun start;
+    try {
+        start = StartRunAsked(argc, argv);
+    } catch (const StartRunError& error) {
+        std::fprintf(stderr, "growth: %s\n", error.what());
+        return 2;
+    }
     if (std::string reason; !DisplayReachable(reason)) {
         std::fprintf(stderr,
                      "growth: no display could be reached (%s); start it on a desktop, or under a virtual "
@@ -30,8 +71,13 @@ int main(int /*argc*/, char** argv) {
     }
     TApplication application(argv[0], GROWTH_DESKTOP_ID);
     Application->Initialize();
+    PrepareSeed(start);
     try {
         Application->CreateForm(Form1);
+        if (start.Given()) ApplyToWindow(start, *Form1);
+    } catch (const StartRunError& error) {
+        std::fprintf(stderr, "growth: %s\n", error.what());
+        return 2;
     } catch (...) {
         // An error outside FormCreate while the window is built: no catch
         // point takes it. Report it, tear down, and end with exit code 1.

@@ -1,6 +1,7 @@
 #include "Random.h"
 
 #include <ctime>
+#include <optional>
 
 namespace rtl {
 
@@ -10,6 +11,7 @@ constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
 constexpr std::uint64_t kIncrement = 1442695040888963407ULL;  // odd: full period
 
 RandomGenerator generator;
+std::optional<std::uint32_t> nextSeed;
 
 }  // namespace
 
@@ -31,7 +33,14 @@ std::uint32_t RandomGenerator::Next32() {
 
 void SetRandSeed(std::uint32_t seed) { generator.Seed(seed); }
 
+void SeedNextRandomize(std::uint32_t seed) { nextSeed = seed; }
+
 void Randomize() {
+    if (nextSeed) {
+        SetRandSeed(*nextSeed);
+        nextSeed.reset();
+        return;
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);

@@ -31,8 +31,13 @@ private:
 // Sets the generator's 32-bit seed.
 void SetRandSeed(std::uint32_t seed);
 
-// Seeds the generator from the low 32 bits of the monotonic clock's nanoseconds.
+// Seeds the generator from the low 32 bits of the monotonic clock's
+// nanoseconds, or, once after SeedNextRandomize, from the seed given there.
 void Randomize();
+
+// The seed the next Randomize takes instead of the clock's, once: a start
+// from a given grid, such as a run of a sweep's tables.
+void SeedNextRandomize(std::uint32_t seed);
 
 // The seed the generator was last given, by SetRandSeed or Randomize: what a
 // headless run needs to repeat a seeding pass.

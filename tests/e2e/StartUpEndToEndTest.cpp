@@ -2,10 +2,16 @@
 // codes, box captions and texts, signals, and running without a display.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <csignal>
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ProbeLog.h"
 #include "XSession.h"
@@ -278,6 +284,120 @@ TEST_F(StartUpEndToEnd, OutOfMemoryWhileTheWindowIsFirstShownTakesTheFatalPath) 
     const std::string address = FatalPathAddress(environment, "EOutOfMemory in Modul libgrowth_probe.so",
                                                  "Zu wenig Arbeitsspeicher", "OnDestroy Form1\n");
     EXPECT_NE(address, "00000000");
+}
+
+namespace {
+
+// growth-batch's pictures of a run at every step, each the window's
+// drawing panel pixel for pixel (its client area: the first 400 x 400).
+std::vector<QImage> FramesOfRun(const fs::path& folder, int run, int steps) {
+    std::vector<QImage> frames;
+    const std::string digits = std::to_string(steps).size() > 1 ? "%02d" : "%d";
+    for (int step = 0; step <= steps; ++step) {
+        char name[64];
+        std::snprintf(name, sizeof name, ("run-%d-step-" + digits + ".png").c_str(), run, step);
+        frames.push_back(QImage(QString::fromStdString((folder / name).string())).copy(0, 0, 400, 400));
+    }
+    return frames;
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// The step whose frame the window's grid shows; -1 for none.
+int StepShown(const QImage& grid, const std::vector<QImage>& frames) {
+    for (std::size_t step = 0; step < frames.size(); ++step)
+        if (SamePixels(frames[step], grid)) return static_cast<int>(step);
+    grid.save(QString::fromStdString((std::filesystem::temp_directory_path() / "growth-e2e-unmatched-grid.png").string()));
+    return -1;
+}
+
+constexpr QRect kPanelClient(10, 11, 400, 400);
+
+}  // namespace
+
+TEST_F(StartUpEndToEnd, OnARunOfTheTablesTheWindowStepsThroughTheTablesGrids) {
+    // Run 3 of this sweep is alpha 1.15 with seed 660 on the window's 20 x 20
+    // grid; growth-batch pictures it at every step.
+    const fs::path sweep = directory / "sweep", frames = directory / "frames";
+    const std::string batch = std::string(GROWTH_EMULATOR) + " '" + GROWTH_BATCH + "'";
+    ASSERT_EQ(Capture(batch + " --alpha 0.9,1.15 --seeds 7,660 --steps 60 --quiet --out '" + sweep.string() +
+                      "' --frames '" + frames.string() + "' --frame-runs 3; echo $?"),
+              "0\n");
+    const std::vector<QImage> pictures = FramesOfRun(frames, 3, 60);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* locale;  // a comma locale: the box must show 1,15, or every step would fail
+    } starts[] = {
+        {"--run", {"--run", sweep.string(), "3"}, "de_DE.UTF-8"},
+        {"--alpha and --seed", {"--alpha", "1.15", "--seed", "660"}, "de_DE.UTF-8"},
+        {"--alpha and --seed under a point locale", {"--seed", "660", "--alpha", "1.15"}, "C.UTF-8"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        ProgramWindow program(*session, GROWTH_BINARY, Environment(start.locale), start.arguments);
+        ASSERT_TRUE(program.Found());
+        // A "0" after the alpha text pauses the steps and keeps its value.
+        auto pause = [&] {
+            program.Click(kAlphaBox.x(), kAlphaBox.y());
+            session->Run("xdotool key --clearmodifiers End");
+            program.Type("0");
+            return WaitFor(
+                [&] {
+                    const QImage before = program.Grab(kPanelClient);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                    return program.Grab(kPanelClient) == before;
+                },
+                std::chrono::seconds(5));
+        };
+        ASSERT_TRUE(pause()) << "the steps did not stop";
+        const int first = StepShown(program.Grab(kPanelClient), pictures);
+        EXPECT_GE(first, 0) << "the window's grid is none of the run's";
+        EXPECT_TRUE(WindowsNamed("growth").empty()) << "a step failed";
+        program.Click(kRestart.x(), kRestart.y());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        ASSERT_TRUE(pause());
+        const int later = StepShown(program.Grab(kPanelClient), pictures);
+        EXPECT_GT(later, first) << "after re-start, the grid is none of the run's later steps";
+        program.ProcessOf().Signal(SIGTERM);
+        program.ProcessOf().Wait(std::chrono::seconds(10));
+    }
+}
+
+TEST_F(StartUpEndToEnd, ARunTheWindowCannotStartFromIsOneLineAndExitCodeTwo) {
+    const fs::path sweep = directory / "small";
+    const std::string batch = std::string(GROWTH_EMULATOR) + " '" + GROWTH_BATCH + "'";
+    ASSERT_EQ(Capture(batch + " --size 8x8 --steps 1 --quiet --out '" + sweep.string() + "'; echo $?"), "0\n");
+    const struct {
+        std::string arguments, says;
+    } cases[] = {
+        {"--seed abc", "growth: --seed: 'abc' is not a 32-bit seed (0 to 4294967295)"},
+        {"--seed 4294967296", "is not a 32-bit seed"},
+        {"--alpha 1,9", "growth: --alpha: '1,9' is not a number (the point is the decimal separator, as in 1.9)"},
+        {"--alpha", "growth: --alpha: give a value"},
+        {"--seed 1 --seed 2", "growth: --seed is given twice"},
+        {"--run '" + sweep.string() + "' 0 --seed 3", "give --run alone, or --alpha and --seed"},
+        {"--run '" + sweep.string() + "' 5", "is not a run of"},
+        {"--run '" + (directory / "none").string() + "' 0", "holds no experiment.json"},
+        {"--run '" + sweep.string() + "' 0", "has a grid of 8x8 cells; the window shows 20x20 only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string output = (directory / "stderr.txt").string();
+        EXPECT_EQ(session->Run("LC_ALL=C.UTF-8 " + std::string(GROWTH_BINARY) + " " + c.arguments + " 2>" + output +
+                               "; echo $?"),
+                  "2\n");
+        const std::string said = ReadFile(output);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(Count(said.substr(said.find("growth: ")), "\n"), 1) << said;
+        EXPECT_TRUE(WindowsNamed("growth with increasing returns").empty());
+    }
 }
 
 TEST_F(StartUpEndToEnd, TheCommandLineIsIgnored) {

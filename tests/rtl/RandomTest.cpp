@@ -41,6 +41,19 @@ TEST(Random, TheSameSeedRepeatsAndRandomizeStartsAnew) {
     EXPECT_GT(starts.size(), 1u);
 }
 
+TEST(Random, AGivenSeedServesTheNextRandomizeOnlyAndTheClockTheOnesAfter) {
+    rtl::SeedNextRandomize(660);
+    rtl::Randomize();
+    EXPECT_EQ(rtl::RandSeed(), 660u);
+    EXPECT_EQ(rtl::Random(), rtl::RandomGenerator(660).Next());
+    std::set<std::uint32_t> later;
+    for (int i = 0; i < 5; ++i) {
+        rtl::Randomize();
+        later.insert(rtl::RandSeed());
+    }
+    EXPECT_GT(later.size(), 1u);
+}
+
 TEST(Random, AGeneratorOfItsOwnRepeatsTheLibrarysOneForTheSameSeed) {
     // A headless run keeps a generator of its own; seeded alike, it must give
     // what the window's seeding pass draws, and RandSeed tells which seed the
