@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         start = StartRunAsked(argc, argv);
     } catch (const StartRunError& error) {
         std::fprintf(stderr, "growth: %s\n", error.what());
+#ifndef __EMSCRIPTEN__
         return 2;
+#endif
+        // The page starts as it always does: an address is no command to refuse.
     }
     if (std::string reason; !DisplayReachable(reason)) {
         std::fprintf(stderr,

@@ -101,11 +101,13 @@ void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) 
     table.digest.Add(header);
 }
 
-void SweepFolder::Write(const RunRows& rows) {
+void SweepFolder::Write(const RunRows& rows) { WriteRuns(rows.steps, rows.runRow, 1); }
+
+void SweepFolder::WriteRuns(const std::string& steps, const std::string& runs, std::uint64_t count) {
     auto append = [](Table& table, const std::string& text) {
         return std::fwrite(text.data(), 1, text.size(), table.file.get()) == text.size() && std::fflush(table.file.get()) == 0;
     };
-    if (!append(FSteps, rows.steps) || !append(FRuns, rows.runRow)) {
+    if (!append(FSteps, steps) || !append(FRuns, runs)) {
         const std::string problem = std::strerror(errno);
         // Back to the last complete run, so that the tables stay valid.
         // Closed first: what their buffers still hold must not follow later.
@@ -116,11 +118,11 @@ void SweepFolder::Write(const RunRows& rows) {
         }
         throw OutputError("cannot write the tables in " + FFolder.string() + ": " + problem);
     }
-    FSteps.size += rows.steps.size();
-    FSteps.digest.Add(rows.steps);
-    FRuns.size += rows.runRow.size();
-    FRuns.digest.Add(rows.runRow);
-    ++FRunsDone;
+    FSteps.size += steps.size();
+    FSteps.digest.Add(steps);
+    FRuns.size += runs.size();
+    FRuns.digest.Add(runs);
+    FRunsDone += count;
     if (std::chrono::steady_clock::now() - FLastCheckpoint >= std::chrono::seconds(kCheckpointSeconds)) Checkpoint();
 }
 

@@ -48,6 +48,9 @@ public:
     // Appends one run's rows (the next in order) and flushes both tables; a
     // checkpoint follows when the last one is a few seconds old.
     void Write(const RunRows& rows);
+    // The same for `count` consecutive runs at once, their rows as the
+    // tables hold them (a chunk a cluster's worker ran).
+    void WriteRuns(const std::string& steps, const std::string& runs, std::uint64_t count);
 
     // A checkpoint: both tables synced to the disk, then metadata.json
     // replaced through a temporary file (so that it is whole after any

@@ -17,9 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Experiment.h"
 #include "Measures.h"
 #include "MemoryRule.h"
+#include "SweepFolder.h"
 #include "SweepRecord.h"
 #include "Summary.h"
 #include "StateGrid.h"
@@ -104,7 +107,8 @@ struct SweepTables {
 // With asNumbers, the steps' rows come as numbers, not text (only the
 // header is text then).
 SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
-                  std::uint64_t first, std::uint64_t end, bool asNumbers = false) {
+                  std::uint64_t first, std::uint64_t end, bool asNumbers = false,
+                  experiments::SweepFolder* folder = nullptr) {
     const experiments::Experiment experiment = ExperimentOf(texts);
     experiments::CheckMemory(experiment, jobs);
     SweepTables tables;
@@ -125,7 +129,9 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
         auto nextAsk = std::chrono::steady_clock::now();
         try {
             experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
-                if (asNumbers)
+                if (folder != nullptr)
+                    folder->Write(rows);
+                else if (asNumbers)
                     tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
                 else
                     tables.steps += rows.steps;
@@ -148,6 +154,34 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
     if (!progress.is_none()) progress(tables.runsDone);
     return tables;
 }
+
+// A growth-batch output folder that a sweep from Python writes, as the
+// command line writes it: made fresh, replaced or resumed (mode "fresh",
+// "overwrite", "resume") with the front end's fields of metadata.json.
+class Folder {
+public:
+    Folder(const std::string& path, const experiments::ExperimentTexts& texts, const std::string& mode,
+           const std::string& description)
+        : FExperiment(ExperimentOf(texts)) {
+        const auto folderMode = mode == "resume"      ? experiments::FolderMode::Resume
+                                : mode == "overwrite" ? experiments::FolderMode::Overwrite
+                                                      : experiments::FolderMode::Fresh;
+        nlohmann::ordered_json fields = nlohmann::ordered_json::parse(description);
+        fields["experiment"] = nlohmann::ordered_json::parse(experiments::ExperimentJson(FExperiment));
+        FFolder = std::make_unique<experiments::SweepFolder>(path, FExperiment, experiments::Shard{}, folderMode, fields);
+    }
+    std::uint64_t RunsDone() const { return FFolder->RunsDone(); }
+    std::uint64_t RunsTotal() const { return FExperiment.RunCount(); }
+    void Write(const py::bytes& steps, const py::bytes& runs, std::uint64_t count) {
+        FFolder->WriteRuns(std::string(steps), std::string(runs), count);
+    }
+    void Checkpoint(const std::string& fields) { FFolder->Checkpoint(nlohmann::ordered_json::parse(fields)); }
+    experiments::SweepFolder& Tables() { return *FFolder; }
+
+private:
+    experiments::Experiment FExperiment;
+    std::unique_ptr<experiments::SweepFolder> FFolder;
+};
 
 // One run with every recorded step's states and grey levels, on a thread of
 // its own so that Ctrl+C is seen while it runs.
@@ -318,6 +352,9 @@ PYBIND11_MODULE(_growth, module) {
         } catch (const experiments::UsageError& error) {
             const py::object instance = py::reinterpret_borrow<py::object>(usageError)(error.Option(), error.what());
             PyErr_SetObject(usageError.ptr(), instance.ptr());
+        } catch (const experiments::OutputError& error) {
+            // A folder that cannot be made or written: the system's refusal.
+            PyErr_SetString(PyExc_OSError, error.what());
         }
     });
     module.def(
@@ -343,6 +380,39 @@ PYBIND11_MODULE(_growth, module) {
         "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
         "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
         "float64 array).");
+    py::class_<Folder>(module, "Folder", "A growth-batch output folder that a sweep writes, run after run.")
+        .def(py::init([](const std::string& path, const std::vector<std::string>& alpha, const std::vector<std::string>& size,
+                         const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
+                         const std::optional<std::string>& seed, const std::optional<std::string>& steps,
+                         const std::optional<std::string>& every, const std::vector<std::string>& measures,
+                         const std::vector<std::string>& until, const std::string& mode, const std::string& description) {
+                 return std::make_unique<Folder>(
+                     path, Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), mode, description);
+             }),
+             py::arg("path"), py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
+             py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("mode"),
+             py::arg("description"))
+        .def_property_readonly("runs_done", &Folder::RunsDone)
+        .def_property_readonly("runs_total", &Folder::RunsTotal)
+        .def("write", &Folder::Write, py::arg("steps"), py::arg("runs"), py::arg("count"),
+             "Appends the rows of `count` consecutive runs, the next ones in order.")
+        .def("checkpoint", &Folder::Checkpoint, py::arg("fields"),
+             "Syncs the tables and writes metadata.json with these fields (JSON) added.")
+        .def(
+            "sweep",
+            [](Folder& folder, const std::vector<std::string>& alpha, const std::vector<std::string>& size,
+               const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
+               const std::optional<std::string>& seed, const std::optional<std::string>& steps,
+               const std::optional<std::string>& every, const std::vector<std::string>& measures,
+               const std::vector<std::string>& until, unsigned jobs, const py::object& progress) {
+                return Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), jobs, progress,
+                             folder.RunsDone(), UINT64_MAX, false, &folder.Tables())
+                    .runsDone;
+            },
+            py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
+            py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("jobs"),
+            py::arg("progress"),
+            "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,

@@ -292,7 +292,8 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
 def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, steps: int = 100, every: int = 1,
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
           seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None,
-          until: Union[str, Sequence[str], None] = None) -> Tables:
+          until: Union[str, Sequence[str], None] = None, out: Union[str, os.PathLike, None] = None,
+          resume: bool = False, force: bool = False) -> Tables:
     """Run a sweep: every combination of the alphas, sizes and seeds.
 
     The same experiment as ``growth-batch`` runs, in the same order (alpha
@@ -332,6 +333,18 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         thread).
     until : str or sequence of str, optional
         Stopping rules, as for :func:`run` and ``growth-batch --until``.
+    out : str or path-like, optional
+        A folder to write the sweep into as it goes: the four files of
+        ``growth-batch --out``, the tables the same bytes, each run written
+        (on a cluster, in run order as the chunks complete) and a checkpoint
+        every two seconds, so that an interrupted sweep keeps its complete
+        runs. The tables are then read back from it (:func:`read`).
+    resume : bool, optional
+        With ``out``: continue the sweep the folder holds after its last
+        complete run (on this machine or on a cluster), once it is found to
+        be the same experiment, as ``growth-batch --resume`` does.
+    force : bool, optional
+        With ``out``: replace the sweep the folder holds.
 
     Returns
     -------
@@ -347,6 +360,9 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         raised again.
     RuntimeError
         The system would not start a thread (give fewer ``jobs``).
+    OSError
+        With ``out``: the folder cannot be made or written (a full disk);
+        the runs written before stay whole and ``resume=True`` goes on.
     EngineMismatch
         On a cluster: a worker runs another build of the package than this
         client (it is named); no chunk has run.
@@ -363,6 +379,13 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
                                    or chunk_runs < 1):
         raise ValueError(f"chunk_runs: {chunk_runs!r} is not a number of runs (1 or more)")
+    if out is None and (resume or force):
+        raise ValueError("resume, force: give out, the folder to resume or replace")
+    if resume and force:
+        raise ValueError("force: not with resume: replace the sweep, or continue it")
+    if out is not None:
+        return _sweep_into(os.fspath(out), "resume" if resume else "overwrite" if force else "fresh", texts, total,
+                           int(jobs), progress, client, chunk_runs, _call_description(locals()))
     bar = _progress_bar(total) if progress else None
     advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
@@ -385,6 +408,49 @@ def _rules(until) -> list:
 
 def _not_a_rule(value, name):
     raise TypeError(f"{name}: {value!r} is not a rule such as \"max_share>=0.9\"")
+
+
+def _utc_now() -> str:
+    import datetime
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def _call_description(arguments: dict) -> dict:
+    # metadata.json's front-end fields: who wrote the folder, with what call.
+    import platform
+    call = {name: arguments[name] for name in ("alpha", "size", "seeds", "steps", "every", "measures", "repetitions",
+                                               "seed", "until", "jobs", "chunk_runs") if arguments.get(name) is not None}
+    return {"program": "growth (Python)", "version": _growth.VERSION, "python": platform.python_version(),
+            "platform": f"{platform.system()} {platform.machine()}", "call": json.loads(json.dumps(call, default=str)),
+            "threads": int(arguments["jobs"]) if arguments.get("client") is None else None, "started": _utc_now()}
+
+
+def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progress: bool, client, chunk_runs,
+                description: dict) -> Tables:
+    if client is not None:
+        description["cluster"] = str(getattr(client, "scheduler", None) and client.scheduler.address)
+    folder = _engine(_growth.Folder, out, *texts, mode, json.dumps(description))
+    first = folder.runs_done
+    bar = _progress_bar(total) if progress else None
+    if bar is not None:
+        bar.update(first)
+    advance = None if bar is None else lambda done: bar.update(first + done - bar.n)
+    ended = False
+    try:
+        if client is None:
+            _engine(folder.sweep, *texts, jobs, advance)
+        else:
+            from . import _cluster
+            _engine(_cluster.sweep_into_folder, client, texts, total, _cluster.chunk_size(total - first, client,
+                                                                                        chunk_runs), advance, folder)
+        ended = True
+    finally:
+        if bar is not None:
+            bar.close()
+        # The runs written stay whole; the metadata says how many there are.
+        folder.checkpoint(json.dumps({"ended": _utc_now(), "interrupted": not ended or folder.runs_done != total}))
+        del folder  # closes the tables before they are read
+    return read(out)
 
 
 def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None) -> tuple:

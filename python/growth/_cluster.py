@@ -80,18 +80,29 @@ def chunk_size(total: int, client, chunk_runs: Optional[int]) -> int:
     return max(1, -(-total // (8 * _workers_threads(client))))
 
 
+def sweep_into_folder(client, texts: Sequence, total: int, chunk: int, progress: Optional[Callable[[int], None]],
+                      folder) -> None:
+    """The sweep's runs after those the folder holds, run by the client's
+    workers and written into the folder in run order, each chunk as soon as
+    it and every chunk before it are done."""
+    sweep_rows(client, texts, total, chunk, progress, first=folder.runs_done, sink=folder.write)
+
+
 def sweep_rows(client, texts: Sequence, total: int, chunk: int,
-               progress: Optional[Callable[[int], None]] = None) -> Tuple[bytes, bytes]:
-    """The two tables (with their headers) of the sweep, its chunks run by
-    the client's workers. A chunk whose worker is lost is run again by
-    another one (Dask does so); every chunk counts once, in its place."""
+               progress: Optional[Callable[[int], None]] = None, first: int = 0,
+               sink: Optional[Callable[[bytes, bytes, int], None]] = None) -> Tuple[bytes, bytes]:
+    """The two tables (with their headers) of the sweep's runs from `first`
+    on, its chunks run by the client's workers. A chunk whose worker is lost
+    is run again by another one (Dask does so); every chunk counts once, in
+    its place. With a sink, each chunk's rows go to sink(steps, runs, count)
+    in run order as soon as they can, and are not kept."""
     from distributed import as_completed
 
     # No runs: the headers, and the texts checked before any chunk is sent.
     steps_header, runs_header, _ = _growth.sweep(*texts, 1, None, 0, 0)
     check_workers(client)
     identity = engine_identity()
-    firsts = list(range(0, total, chunk))
+    firsts = list(range(first, total, chunk))
     # Keys of this sweep alone: another sweep's chunks are not results of it.
     name = f"growth-sweep-{uuid.uuid4().hex}"
     futures = [client.submit(chunk_rows, list(texts), first, min(first + chunk, total), identity,
@@ -102,6 +113,7 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
     errors: Dict[int, BaseException] = {}
     done = 0
     counted = 0
+    handed = 0  # the chunks given to the sink, in order
     try:
         for future in as_completed(futures):
             index = index_of[future.key]
@@ -122,18 +134,24 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
             # The cluster keeps no chunk it has handed over.
             future.release()
             done += size
+            while sink is not None and not errors and handed < len(firsts) and runs[handed] is not None:
+                sink(steps[handed], runs[handed], min(chunk, total - firsts[handed]))
+                steps[handed] = runs[handed] = b""
+                handed += 1
             if progress is not None:
                 progress(done)
     finally:
         client.cancel([future for future in futures if future.status == "pending"])
     if errors:
         failed = [(firsts[index], min(firsts[index] + chunk, total)) for index in sorted(errors)]
-        gathered = [(firsts[index], steps[index], runs[index]) for index in range(len(firsts)) if runs[index] is not None]
+        # Those a sink took are in its folder already.
+        gathered = [(firsts[index], steps[index], runs[index]) for index in range(handed, len(firsts))
+                    if runs[index] is not None]
         first_error = errors[min(errors)]
         ranges = ", ".join(f"{first} to {end - 1}" for first, end in failed)
         raise ClusterSweepError(f"the runs {ranges} failed on the cluster ({type(first_error).__name__}: {first_error}); "
                                 f"the {counted} runs of the other chunks are kept in this error's gathered",
                                 gathered, failed) from first_error
-    if counted != total or any(rows is None for rows in runs):
-        raise RuntimeError(f"the cluster gave {counted} runs of {total}")
+    if counted != total - first or any(rows is None for rows in runs):
+        raise RuntimeError(f"the cluster gave {counted} runs of {total - first}")
     return steps_header + b"".join(steps), runs_header + b"".join(runs)

@@ -9,6 +9,7 @@ import signal
 import socket
 import ssl
 import subprocess
+import sys
 import threading
 import time
 
@@ -145,6 +146,42 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(cluster, command_
     # Every chunk once, in its place: the command line's bytes.
     assert found["tables"] == command_line_files
     assert progress == sorted(progress) and progress[-1] == 1200 and len(progress) == 40
+
+
+CLIENT = """
+import sys, distributed, growth
+with distributed.Client(sys.argv[1], timeout=60) as client:
+    client.wait_for_workers(2, timeout=60)
+    growth.sweep(alpha=[0.5, 1.9], seeds="0:599", size=(30, 30), steps=60, every=10, client=client, chunk_runs=20,
+                 out=sys.argv[2], resume=sys.argv[3] == "resume", progress=False)
+"""
+
+
+def test_a_client_killed_in_the_middle_resumes_to_the_bytes_of_the_whole_sweep(cluster, tmp_path, command_line_files):
+    out = tmp_path / "sweep"
+    environment = dict(os.environ, PYTHONPATH=PACKAGE)
+    client = subprocess.Popen([sys.executable, "-c", CLIENT, cluster.address, str(out), "fresh"], env=environment,
+                              stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 120
+    # Killed once the folder holds some runs, written in run order as chunks complete.
+    while time.monotonic() < deadline and client.poll() is None:
+        runs = out / "runs.csv"
+        if runs.exists() and runs.read_bytes().count(b"\n") > 200:
+            break
+        time.sleep(0.05)
+    client.kill()
+    client.wait()
+    written = (out / "runs.csv").read_bytes()
+    assert 200 < written.count(b"\n") - 1 < 1200, "the client was not stopped in the middle"
+    assert command_line_files[1].startswith(written[:written.rfind(b"\n") + 1])
+    done = subprocess.run([sys.executable, "-c", CLIENT, cluster.address, str(out), "resume"], env=environment,
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert ((out / "steps.csv").read_bytes(), (out / "runs.csv").read_bytes()) == command_line_files
+    metadata = json.loads((out / "metadata.json").read_text())
+    assert metadata["complete"] is True and metadata["runs_done"] == 1200 and metadata["program"] == "growth (Python)"
+    # growth-batch takes the folder as its own.
+    assert subprocess.run([BATCH, "--resume", "--out", str(out), "--quiet"]).returncode == 0
 
 
 def another_build(folder):

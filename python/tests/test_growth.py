@@ -5,6 +5,7 @@ words. GROWTH_BATCH names the growth-batch to compare with."""
 import os
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pandas as pd
@@ -49,6 +50,49 @@ def test_a_sweep_gives_the_command_line_s_tables_value_for_value(tmp_path, pytho
     pd.testing.assert_frame_equal(ours.steps, theirs.steps, check_exact=True)
     pd.testing.assert_frame_equal(ours.runs, theirs.runs, check_exact=True)
     assert theirs.runs.attrs["metadata"]["complete"] is True
+
+
+SWEEP_TO_DISK = dict(alpha=[0.8, 1.3, 40], size=[(40, 40), (9, 7)], seeds="0:59", steps=40, every=4)
+SWEEP_TO_DISK_ARGS = ["--alpha", "0.8,1.3,40", "--size", "40x40,9x7", "--seeds", "0:59", "--steps", "40", "--every", "4"]
+
+
+def files(folder, names=("steps.csv", "runs.csv", "experiment.json")):
+    return [(folder / name).read_bytes() for name in names]
+
+
+def test_a_sweep_written_to_a_folder_is_the_command_line_s_and_resumes_after_a_kill(tmp_path):
+    subprocess.run([BATCH, *SWEEP_TO_DISK_ARGS, "--out", str(tmp_path / "batch"), "--quiet"], check=True)
+    tables = growth.sweep(**SWEEP_TO_DISK, jobs=3, out=tmp_path / "python", progress=False)
+    assert files(tmp_path / "python") == files(tmp_path / "batch")
+    pd.testing.assert_frame_equal(tables.runs, growth.read(tmp_path / "batch").runs, check_exact=True)
+    assert tables.runs.attrs["complete"] and tables.runs.attrs["metadata"]["program"] == "growth (Python)"
+    # A Python process killed in the middle keeps its whole runs; resumed, the whole sweep's bytes.
+    out = tmp_path / "killed"
+    script = (f"import growth; growth.sweep(**{SWEEP_TO_DISK!r}, jobs=1, out={str(out)!r}, progress=False)")
+    process = subprocess.Popen([sys.executable, "-c", script])
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and process.poll() is None:
+        if (out / "runs.csv").exists() and (out / "runs.csv").read_bytes().count(b"\n") > 40:
+            break
+        time.sleep(0.01)
+    process.kill()
+    process.wait()
+    assert (out / "runs.csv").read_bytes().count(b"\n") - 1 < 360, "the sweep ended before it was killed"
+    with pytest.raises(ValueError, match="already holds a sweep"):
+        growth.sweep(**SWEEP_TO_DISK, out=out, progress=False)
+    with pytest.raises(ValueError, match="another experiment \\(--steps|steps 40 there, 41 here"):
+        growth.sweep(**dict(SWEEP_TO_DISK, steps=41), out=out, resume=True, progress=False)
+    resumed = growth.sweep(**SWEEP_TO_DISK, jobs=2, out=out, resume=True, progress=False)
+    assert files(out) == files(tmp_path / "batch") and resumed.runs.attrs["complete"]
+    # force replaces; resume and force, or either without out, are refused.
+    growth.sweep(alpha=1.9, steps=2, out=out, force=True, progress=False)
+    assert (out / "runs.csv").read_bytes().count(b"\n") == 2
+    for arguments, words in ((dict(resume=True), "give out"), (dict(force=True), "give out"),
+                             (dict(out=out, resume=True, force=True), "not with resume")):
+        with pytest.raises(ValueError, match=words):
+            growth.sweep(**arguments, progress=False)
+    with pytest.raises(OSError, match="cannot make the folder"):
+        growth.sweep(steps=1, out=tmp_path / "no" / "such", progress=False)
 
 
 def test_the_number_of_threads_changes_nothing():

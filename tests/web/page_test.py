@@ -4,6 +4,7 @@ selenium, the page loaded from file:// with the network off. Every test
 starts a browser of its own, under the language it needs.
 
 Run: /usr/bin/python3 page_test.py path/to/growth.html"""
+import fractions
 import io
 import json
 import os
@@ -41,7 +42,7 @@ def wait_for(condition, timeout=10.0, step=0.02, what="a condition"):
 class Browser:
     """Chromium with the page loaded, the network off, under a language."""
 
-    def __init__(self, language="de-DE", dark=False, before_page=None, scale=1, url=None):
+    def __init__(self, language="de-DE", dark=False, before_page=None, scale=1, url=None, fragment=""):
         options = Options()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=800,600",
                          "--force-device-scale-factor=" + str(scale), "--accept-lang=" + language, "--lang=" + language):
@@ -58,7 +59,7 @@ class Browser:
         if before_page:
             # Runs before the page's own script, whatever its policy allows.
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
-        self.driver.get(url or "file://" + os.path.abspath(PAGE))
+        self.driver.get((url or "file://" + os.path.abspath(PAGE)) + fragment)
         if not before_page:
             self.wait_for_grid()
 
@@ -245,6 +246,76 @@ class Picture(PageTest):
         self.assertEqual(count, 404 * 404)
         self.assertGreater(red, 0)
         self.assertEqual(wrong, 0)
+
+
+def seeded_greys(seed):
+    """The grey levels the window's seeding pass gives with this seed, in pass
+    order, from the generator's published rule (PCG32, XSH-RR): state 0,
+    one step, the seed added, one more step; each state is the next output
+    over 2^32, its grey level 255 x state rounded half to even."""
+    state = 0
+
+    def output():
+        nonlocal state
+        old = state
+        state = (old * 6364136223846793005 + 1442695040888963407) % 2**64
+        shifted = (((old >> 18) ^ old) >> 27) & 0xFFFFFFFF
+        rotation = old >> 59
+        return ((shifted >> rotation) | (shifted << ((32 - rotation) & 31))) & 0xFFFFFFFF
+
+    output()
+    state = (state + seed) % 2**64
+    output()
+    return [round(fractions.Fraction(255 * output(), 2**32)) for _ in range(400)]
+
+
+class StartFromAddress(unittest.TestCase):
+    """growth.html#alpha=...&seed=...: the grid that seed gives, the alpha in
+    the reader's decimal format, the steps going on with it."""
+
+    def start(self, language, fragment):
+        for _ in range(3):
+            browser = Browser(language=language, fragment=fragment)
+            # The label and the cells in one turn of the page's loop: the
+            # start's picture when no step has run yet.
+            label, fills = browser.script("""
+                const canvas = document.querySelector('canvas'), context = canvas.getContext('2d');
+                const fills = [];
+                for (let r = 0; r < 20; ++r)
+                  for (let c = 0; c < 20; ++c) fills.push(Array.from(context.getImageData(20 * c + 10, 20 * r + 10, 1, 1).data));
+                return [document.querySelector('.growth-label').textContent, fills];""")
+            if label == "lbl_Steps":
+                return browser, fills
+            browser.close()
+        self.fail("a step ran before the start's picture could be read")
+
+    def test_the_address_gives_the_run_s_grid_and_alpha(self):
+        for language, shown in (("de-DE", "1,15"), ("en-US", "1.15")):
+            with self.subTest(language):
+                browser, fills = self.start(language, "#alpha=1.15&seed=660")
+                try:
+                    self.assertEqual([tuple(f[:3]) for f in fills], [(g, g, g) for g in seeded_greys(660)])
+                    self.assertEqual(browser.edit().get_attribute("value"), shown)
+                    # Its steps run with that alpha: no report, the count goes on.
+                    wait_for(lambda: browser.steps_text() == "3", what="three steps")
+                    self.assertIsNone(browser.dialog())
+                finally:
+                    browser.close()
+
+    def test_without_an_address_or_with_a_bad_one_the_page_starts_as_it_always_does(self):
+        browser, fills = self.start("de-DE", "#seed=7")
+        try:
+            self.assertEqual([tuple(f[:3]) for f in fills], [(g, g, g) for g in seeded_greys(7)])
+            self.assertEqual(browser.edit().get_attribute("value"), "1,9")
+        finally:
+            browser.close()
+        for fragment in ("", "#alpha=abc&seed=7", "#seed=-1"):
+            browser, fills = self.start("de-DE", fragment)
+            try:
+                self.assertNotEqual([tuple(f[:3]) for f in fills], [(g, g, g) for g in seeded_greys(7)], fragment)
+                self.assertEqual(browser.edit().get_attribute("value"), "1,9", fragment)
+            finally:
+                browser.close()
 
 
 class Loading(unittest.TestCase):
