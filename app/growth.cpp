@@ -13,14 +13,14 @@
 #include "TApplication.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#include <cstdlib>
 #else
 #include "RunOfSweep.h"
 #endif
 
 #ifdef __EMSCRIPTEN__
-// The page's address after its #: a run to start from (alpha=...&seed=...).
-EM_JS(char*, AddressFragment, (), { return stringToNewUTF8(location.hash); });
+// The page's address from its #, into `buffer` (cut at `size` bytes): a run
+// to start from (alpha=...&seed=...).
+EM_JS(void, AddressFragment, (char* buffer, int size), { stringToUTF8(location.hash, buffer, size); });
 #endif
 
 namespace {
@@ -31,10 +31,9 @@ StartRun StartRunAsked(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     (void)argc;
     (void)argv;
-    char* fragment = AddressFragment();
-    const std::string text = fragment;
-    std::free(fragment);
-    return StartRunOfFragment(text);
+    char fragment[1024] = {};
+    AddressFragment(fragment, sizeof fragment);
+    return StartRunOfFragment(fragment);
 #else
     return StartRunOfArguments(std::vector<std::string>(argv + 1, argv + argc), RunOfSweep);
 #endif
