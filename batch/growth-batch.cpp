@@ -135,7 +135,7 @@ constexpr std::uint64_t kMostPictured = 100000;
 
 // What the command line says.
 struct Options {
-    std::string alpha, size, seeds, measures, experimentFile, out, shard, frames, frameRuns = "0";
+    std::string alpha, size, seeds, measures, experimentFile, pointsFile, out, shard, frames, frameRuns = "0";
     std::string repetitions, seed, steps, every;
     std::vector<std::string> until;
     unsigned jobs = 0;
@@ -156,8 +156,8 @@ struct Plan {
 };
 
 // The options that give the experiment, as --experiment's file does.
-constexpr const char* kExperimentOptions[] = {"--alpha", "--size",  "--seeds",    "--repetitions", "--seed",
-                                              "--steps", "--every", "--measures", "--until"};
+constexpr const char* kExperimentOptions[] = {"--alpha", "--size",     "--seeds", "--repetitions", "--seed", "--steps",
+                                              "--every", "--measures", "--until", "--points"};
 
 bool GivesExperiment(const CLI::App& app, const Options& o) {
     return !o.experimentFile.empty() ||
@@ -184,6 +184,15 @@ Experiment ReadExperiment(const CLI::App& app, const Options& o) {
     if (!o.seeds.empty()) texts.seeds = SplitList(o.seeds, "--seeds");
     if (!o.measures.empty()) texts.measures = SplitList(o.measures, "--measures");
     texts.until = o.until;
+    if (!o.pointsFile.empty()) {
+        std::string text;
+        try {
+            text = ReadTextFile(o.pointsFile);
+        } catch (const OutputError&) {
+            throw UsageError("--points", "cannot read " + o.pointsFile);
+        }
+        texts.points = ReadPointsCsv(text, "--points " + o.pointsFile);
+    }
     if (app.count("--repetitions")) texts.repetitions = o.repetitions;
     if (app.count("--seed")) texts.seed = o.seed;
     if (app.count("--steps")) texts.steps = o.steps;
@@ -347,6 +356,9 @@ int main(int argc, char** argv) {
         ->take_all()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->expected(1);
+    app.add_option("--points", o.pointsFile,
+                   "the runs from a CSV file, in its order: columns alpha and size, and seed, or repetitions "
+                   "(seeds derived from --seed), or neither (the --seeds of every row)");
     app.add_option("--experiment", o.experimentFile, "the experiment from a JSON file (as written beside the results)");
     app.add_option("--out", o.out, "the output folder");
     app.add_flag("--force", o.force, "replace the sweep the output folder holds");

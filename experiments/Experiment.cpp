@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <set>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "Exceptions.h"
@@ -298,7 +301,10 @@ std::uint32_t SeedSet::At(std::uint64_t index) const {
     return static_cast<std::uint32_t>(segment->start + static_cast<std::int64_t>(index - segment->first) * segment->step);
 }
 
-std::uint64_t Experiment::RunCount() const { return alphas.size() * sizes.size() * seeds.Count(); }
+std::uint64_t Experiment::RunCount() const {
+    if (!points.empty()) return pointEnds.back();
+    return alphas.size() * sizes.size() * seeds.Count();
+}
 
 AlphaValue ReadAlpha(const std::string& text, const std::string& option) {
     const auto read = rtl::TextToFloat(text, ".");
@@ -334,19 +340,119 @@ std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, con
     return alphas;
 }
 
+namespace {
+
+// The points of texts.points into e: the distinct alphas and sizes, each
+// point's seeds, no run twice.
+void MakePoints(const ExperimentTexts& texts, Experiment& e) {
+    const std::string option = "--points";
+    if (!texts.alpha.empty()) throw UsageError("--alpha", "not with --points: the points give the alphas");
+    if (!texts.size.empty()) throw UsageError("--size", "not with --points: the points give the sizes");
+    const std::vector<PointTexts>& rows = *texts.points;
+    e.pointItems = rows;
+    e.pointSeeds = rows.front().seed          ? PointSeeds::OwnSeed
+                   : rows.front().repetitions ? PointSeeds::Repetitions
+                                              : PointSeeds::ExperimentSeeds;
+    if (e.pointSeeds == PointSeeds::OwnSeed && (!texts.seeds.empty() || texts.repetitions || texts.seed))
+        throw UsageError(!texts.seeds.empty() ? "--seeds" : texts.repetitions ? "--repetitions" : "--seed",
+                         "not with --points whose rows give their seeds");
+    if (e.pointSeeds == PointSeeds::Repetitions) {
+        if (!texts.seeds.empty() || texts.repetitions)
+            throw UsageError(!texts.seeds.empty() ? "--seeds" : "--repetitions",
+                             "not with --points whose rows give their repetitions (give --seed, their seeds' seed)");
+        if (!texts.seed) throw UsageError("--seed", "needs giving with --points whose rows give their repetitions");
+        e.pointBaseSeed = static_cast<std::uint32_t>(ReadSeed(*texts.seed, "--seed"));
+    }
+    std::map<std::string, std::size_t> alphaOf, sizeOf;
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> lineOf;
+    std::set<std::tuple<std::size_t, std::size_t, std::uint32_t>> runs;
+    unsigned __int128 total = 0;
+    for (const PointTexts& row : rows) {
+        const std::string where = option + ": line " + std::to_string(row.line);
+        Point point;
+        if (const auto found = alphaOf.find(row.alpha); found != alphaOf.end()) {
+            point.alphaIndex = found->second;
+        } else {
+            const AlphaValue alpha = ReadAlpha(row.alpha, where);
+            for (std::size_t k = 0; k < e.alphas.size(); ++k)
+                if (e.alphas[k].read == alpha.read)
+                    throw UsageError(where, Quoted(row.alpha) + " is the same value as " + Quoted(e.alphaItems[k]));
+            point.alphaIndex = alphaOf[row.alpha] = e.alphas.size();
+            e.alphas.push_back(alpha);
+            e.alphaItems.push_back(row.alpha);
+        }
+        if (const auto found = sizeOf.find(row.size); found != sizeOf.end()) {
+            point.sizeIndex = found->second;
+        } else {
+            const GridSize size = ReadSize(row.size, where);
+            for (std::size_t k = 0; k < e.sizes.size(); ++k)
+                if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
+                    throw UsageError(where, Quoted(row.size) + " is the same size as " + Quoted(e.sizeItems[k]));
+            point.sizeIndex = sizeOf[row.size] = e.sizes.size();
+            e.sizes.push_back(size);
+            e.sizeItems.push_back(row.size);
+        }
+        if ((row.seed.has_value() != (e.pointSeeds == PointSeeds::OwnSeed)) ||
+            (row.repetitions.has_value() != (e.pointSeeds == PointSeeds::Repetitions)))
+            throw UsageError(where, "lacks its seed or repetitions");
+        const auto key = std::make_pair(point.alphaIndex, point.sizeIndex);
+        if (e.pointSeeds == PointSeeds::OwnSeed) {
+            point.seed = static_cast<std::uint32_t>(ReadSeed(*row.seed, where));
+            if (!runs.insert({point.alphaIndex, point.sizeIndex, *point.seed}).second)
+                throw UsageError(where, "alpha " + row.alpha + ", size " + row.size + " and seed " + *row.seed +
+                                            " are a run of an earlier line");
+        } else {
+            if (const auto earlier = lineOf.find(key); earlier != lineOf.end())
+                throw UsageError(where, "alpha " + row.alpha + " and size " + row.size + " are the point of line " +
+                                            std::to_string(earlier->second) + ": their runs would share seeds");
+            lineOf[key] = row.line;
+            if (e.pointSeeds == PointSeeds::Repetitions) {
+                const auto repetitions = ReadWhole(*row.repetitions, kMaxSeeds);
+                if (!repetitions || *repetitions == 0)
+                    throw UsageError(where, Quoted(*row.repetitions) + " is not a number of runs (1 to 2^32)");
+                point.runs = *repetitions;
+            } else {
+                point.runs = e.seeds.Count();
+            }
+        }
+        total += point.runs;
+        if (total > (static_cast<unsigned __int128>(1) << 53)) throw UsageError(option, "the sweep has more than 2^53 runs");
+        e.pointEnds.push_back(static_cast<std::uint64_t>(total));
+        e.points.push_back(point);
+    }
+}
+
+}  // namespace
+
 Experiment MakeExperiment(const ExperimentTexts& texts) {
     Experiment e;
-    e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
-    e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
-    e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
-    for (const std::string& item : e.sizeItems) {
-        const GridSize size = ReadSize(item, "--size");
-        for (std::size_t k = 0; k < e.sizes.size(); ++k)
-            if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
-                throw UsageError("--size", Quoted(item) + " is the same size as " + Quoted(e.sizeItems[k]));
-        e.sizes.push_back(size);
+    if (texts.points) {
+        if (texts.points->empty()) throw UsageError("--points", "holds no point");
+        // The experiment's seeds, when the points use them.
+        const bool ownSeeds = texts.points->front().seed || texts.points->front().repetitions;
+        if (!ownSeeds) {
+            ExperimentTexts seedsOnly;
+            seedsOnly.seeds = texts.seeds;
+            seedsOnly.repetitions = texts.repetitions;
+            seedsOnly.seed = texts.seed;
+            e.seeds = MakeExperiment(seedsOnly).seeds;
+        }
+        MakePoints(texts, e);
+    } else {
+        e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
+        e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
+        e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
+        for (const std::string& item : e.sizeItems) {
+            const GridSize size = ReadSize(item, "--size");
+            for (std::size_t k = 0; k < e.sizes.size(); ++k)
+                if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
+                    throw UsageError("--size", Quoted(item) + " is the same size as " + Quoted(e.sizeItems[k]));
+            e.sizes.push_back(size);
+        }
     }
-    if (texts.repetitions || texts.seed) {
+    if (texts.points) {
+        // The seeds are settled above.
+    } else if (texts.repetitions || texts.seed) {
         if (!texts.seeds.empty()) throw UsageError("--seeds", "give --seeds, or --repetitions with --seed, not both");
         if (!texts.repetitions) throw UsageError("--seed", "needs --repetitions (or give the seeds with --seeds)");
         if (!texts.seed) throw UsageError("--repetitions", "needs --seed, the seed the runs' seeds are derived from");
@@ -364,7 +470,7 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     e.measures = MeasureSet::Parse(texts.measures, "--measures");
     e.until = ReadStopRules(texts.until, "--until");
     const unsigned __int128 runs =
-        static_cast<unsigned __int128>(e.alphas.size()) * e.sizes.size() * e.seeds.Count();
+        texts.points ? 0 : static_cast<unsigned __int128>(e.alphas.size()) * e.sizes.size() * e.seeds.Count();
     if (runs > (static_cast<unsigned __int128>(1) << 53))
         throw UsageError("--alpha", "the sweep has more than 2^53 runs");
     return e;
@@ -373,6 +479,18 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
 RunParameters RunAt(const Experiment& e, std::uint64_t run) {
     RunParameters p;
     p.run = run;
+    if (!e.points.empty()) {
+        const auto at = static_cast<std::size_t>(std::upper_bound(e.pointEnds.begin(), e.pointEnds.end(), run) -
+                                                 e.pointEnds.begin());
+        const Point& point = e.points[at];
+        const std::uint64_t k = run - (at == 0 ? 0 : e.pointEnds[at - 1]);
+        p.alphaIndex = point.alphaIndex;
+        p.sizeIndex = point.sizeIndex;
+        p.seed = point.seed                                   ? *point.seed
+                 : e.pointSeeds == PointSeeds::Repetitions ? DerivedSeed(e.pointBaseSeed, k)
+                                                            : e.seeds.At(k);
+        return p;
+    }
     const std::uint64_t seedIndex = run % e.seeds.Count();
     const std::uint64_t rest = run / e.seeds.Count();
     p.sizeIndex = static_cast<std::size_t>(rest % e.sizes.size());
@@ -414,6 +532,26 @@ std::string WholeNumber(const Json& value, const std::string& key, const std::st
     throw UsageError(fileName + ": \"" + key + "\"", "give a whole number");
 }
 
+std::vector<PointTexts> PointsOf(const Json& value, const std::string& fileName) {
+    const std::string where = fileName + ": \"points\"";
+    if (!value.is_array() || value.empty()) throw UsageError(where, "give a list of points");
+    std::vector<PointTexts> points;
+    for (const Json& item : value) {
+        if (!item.is_object() || !item.contains("alpha") || !item.contains("size") || !item["alpha"].is_string() ||
+            !item["size"].is_string())
+            throw UsageError(where, "give each point as {\"alpha\": \"1.9\", \"size\": \"20x20\"} with a seed or "
+                                    "repetitions, or neither");
+        PointTexts point;
+        point.alpha = item["alpha"].get<std::string>();
+        point.size = item["size"].get<std::string>();
+        if (item.contains("seed")) point.seed = WholeNumber(item["seed"], "points", fileName);
+        if (item.contains("repetitions")) point.repetitions = WholeNumber(item["repetitions"], "points", fileName);
+        point.line = points.size() + 1;
+        points.push_back(std::move(point));
+    }
+    return points;
+}
+
 }  // namespace
 
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName) {
@@ -445,13 +583,14 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "seeds") texts.seeds = Items(value, key, fileName);
         else if (key == "measures") texts.measures = Items(value, key, fileName);
         else if (key == "until") texts.until = Items(value, key, fileName);
+        else if (key == "points") texts.points = PointsOf(value, fileName);
         else if (key == "repetitions") texts.repetitions = WholeNumber(value, key, fileName);
         else if (key == "seed") texts.seed = WholeNumber(value, key, fileName);
         else if (key == "steps") texts.steps = WholeNumber(value, key, fileName);
         else if (key == "every") texts.every = WholeNumber(value, key, fileName);
         else
             throw UsageError(fileName, "unknown key \"" + key +
-                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until)");
+                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)");
     }
     try {
         return MakeExperiment(texts);
@@ -497,9 +636,25 @@ std::string ExperimentDifferences(const Experiment& there, const Experiment& her
 
 std::string ExperimentJson(const Experiment& e) {
     Json root;
-    root["alpha"] = e.alphaItems;
-    root["size"] = e.sizeItems;
-    if (e.seeds.IsDerived()) {
+    if (!e.points.empty()) {
+        Json points = Json::array();
+        for (const PointTexts& row : e.pointItems) {
+            Json point;
+            point["alpha"] = row.alpha;
+            point["size"] = row.size;
+            if (row.seed) point["seed"] = std::stoull(*row.seed);
+            if (row.repetitions) point["repetitions"] = std::stoull(*row.repetitions);
+            points.push_back(point);
+        }
+        root["points"] = points;
+        if (e.pointSeeds == PointSeeds::Repetitions) root["seed"] = e.pointBaseSeed;
+    } else {
+        root["alpha"] = e.alphaItems;
+        root["size"] = e.sizeItems;
+    }
+    if (!e.points.empty() && e.pointSeeds != PointSeeds::ExperimentSeeds) {
+        // The points give the seeds.
+    } else if (e.seeds.IsDerived()) {
         root["repetitions"] = e.seeds.Count();
         root["seed"] = e.seeds.BaseSeed();
     } else {

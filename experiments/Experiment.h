@@ -14,6 +14,7 @@
 
 #include "Extended.h"
 #include "Measures.h"
+#include "Points.h"
 #include "StopRule.h"
 
 namespace experiments {
@@ -82,6 +83,18 @@ std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k);
 // Which derivation DerivedSeed is, as metadata.json records it.
 inline constexpr int kSeedDerivation = 2;
 
+// A point of an experiment given by points: its alpha and size (indices
+// into the experiment's lists) and where its seeds come from.
+struct Point {
+    std::size_t alphaIndex = 0, sizeIndex = 0;
+    std::optional<std::uint32_t> seed;  // its own seed: one run
+    std::uint64_t runs = 1;             // its runs: 1, its repetitions, or the experiment's seeds
+};
+
+// Where the seeds of points come from: each row's own, each row's number of
+// repetitions derived from the experiment's --seed, or the experiment's seeds.
+enum class PointSeeds { OwnSeed, Repetitions, ExperimentSeeds };
+
 struct Experiment {
     std::vector<std::string> alphaItems;
     std::vector<AlphaValue> alphas;
@@ -94,6 +107,13 @@ struct Experiment {
     MeasureSet measures = MeasureSet::All();
     // A run ends at the first step (0 included) where any of these holds.
     std::vector<StopRule> until;
+    // With points, the runs are theirs, in their order (alphas and sizes
+    // then hold each distinct value once, in the order of first use).
+    std::vector<PointTexts> pointItems;
+    std::vector<Point> points;
+    std::vector<std::uint64_t> pointEnds;  // the runs up to and with each point
+    PointSeeds pointSeeds = PointSeeds::ExperimentSeeds;
+    std::uint32_t pointBaseSeed = 0;  // of PointSeeds::Repetitions
 
     std::uint64_t RunCount() const;
 };
@@ -112,6 +132,7 @@ struct ExperimentTexts {
     std::optional<std::string> every;
     std::vector<std::string> measures;
     std::vector<std::string> until;
+    std::optional<std::vector<PointTexts>> points;
 };
 
 // The items of a comma-separated list, as the command line gives one, each
@@ -123,7 +144,8 @@ Experiment MakeExperiment(const ExperimentTexts& texts);
 
 // The experiment file: JSON with the keys alpha, size, seeds (or
 // repetitions and seed), steps, every, measures and until, each as on the
-// command line. Throws UsageError naming the file.
+// command line; or points (a list of objects with alpha, size and seed or
+// repetitions) instead of alpha and size. Throws UsageError naming the file.
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
 // The file that ReadExperimentJson reads back into the same experiment.
 std::string ExperimentJson(const Experiment& experiment);

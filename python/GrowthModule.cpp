@@ -40,8 +40,11 @@ experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const 
                                    const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                    const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                                    const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                                   const std::vector<std::string>& until = {}) {
-    return {alpha, size, seeds, repetitions, seed, steps, every, measures, until};
+                                   const std::vector<std::string>& until = {},
+                                   const std::optional<std::string>& points = std::nullopt) {
+    experiments::ExperimentTexts texts{alpha, size, seeds, repetitions, seed, steps, every, measures, until, {}};
+    if (points) texts.points = experiments::ReadPointsCsv(*points, "points");
+    return texts;
 }
 
 // The experiment of these texts; a bad text is a UsageError, which the
@@ -362,10 +365,11 @@ PYBIND11_MODULE(_growth, module) {
         [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
-           const std::vector<std::string>& measures, const std::vector<std::string>& until, unsigned jobs,
-           const py::object& progress, std::uint64_t first, std::uint64_t end, bool numbers) {
-            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), jobs,
-                                       progress, first, end, numbers);
+           const std::vector<std::string>& measures, const std::vector<std::string>& until,
+           const std::optional<std::string>& points, unsigned jobs, const py::object& progress, std::uint64_t first,
+           std::uint64_t end, bool numbers) {
+            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points),
+                                       jobs, progress, first, end, numbers);
             py::object stepsTable = py::bytes(tables.steps);
             if (numbers) {
                 const std::vector<std::string> names =
@@ -375,7 +379,7 @@ PYBIND11_MODULE(_growth, module) {
             return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone);
         },
         py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
-        py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("jobs"), py::arg("progress"),
+        py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("jobs"), py::arg("progress"),
         py::arg("first") = 0, py::arg("end") = UINT64_MAX, py::arg("numbers") = false,
         "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
         "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
@@ -385,12 +389,14 @@ PYBIND11_MODULE(_growth, module) {
                          const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                          const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                          const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                         const std::vector<std::string>& until, const std::string& mode, const std::string& description) {
+                         const std::vector<std::string>& until, const std::optional<std::string>& points,
+                         const std::string& mode, const std::string& description) {
                  return std::make_unique<Folder>(
-                     path, Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), mode, description);
+                     path, Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points), mode,
+                     description);
              }),
              py::arg("path"), py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
-             py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("mode"),
+             py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("mode"),
              py::arg("description"))
         .def_property_readonly("runs_done", &Folder::RunsDone)
         .def_property_readonly("runs_total", &Folder::RunsTotal)
@@ -404,13 +410,14 @@ PYBIND11_MODULE(_growth, module) {
                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                const std::optional<std::string>& every, const std::vector<std::string>& measures,
-               const std::vector<std::string>& until, unsigned jobs, const py::object& progress) {
-                return Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until), jobs, progress,
-                             folder.RunsDone(), UINT64_MAX, false, &folder.Tables())
+               const std::vector<std::string>& until, const std::optional<std::string>& points, unsigned jobs,
+               const py::object& progress) {
+                return Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points), jobs,
+                             progress, folder.RunsDone(), UINT64_MAX, false, &folder.Tables())
                     .runsDone;
             },
             py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
-            py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("jobs"),
+            py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("jobs"),
             py::arg("progress"),
             "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
     module.def(
@@ -440,7 +447,9 @@ PYBIND11_MODULE(_growth, module) {
     module.attr("MEASURE_COLUMNS") = measures;
     module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
-                               const std::optional<std::string>& seed) {
-        return ExperimentOf(Texts(alpha, size, seeds, repetitions, seed, {}, {}, {})).RunCount();
+                               const std::optional<std::string>& seed, const std::optional<std::string>& steps,
+                               const std::optional<std::string>& every, const std::vector<std::string>& measures,
+                               const std::vector<std::string>& until, const std::optional<std::string>& points) {
+        return ExperimentOf(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)).RunCount();
     });
 }

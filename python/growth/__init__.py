@@ -293,7 +293,7 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
           seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None,
           until: Union[str, Sequence[str], None] = None, out: Union[str, os.PathLike, None] = None,
-          resume: bool = False, force: bool = False) -> Tables:
+          resume: bool = False, force: bool = False, points=None) -> Tables:
     """Run a sweep: every combination of the alphas, sizes and seeds.
 
     The same experiment as ``growth-batch`` runs, in the same order (alpha
@@ -333,6 +333,13 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         thread).
     until : str or sequence of str, optional
         Stopping rules, as for :func:`run` and ``growth-batch --until``.
+    points : pandas.DataFrame or sequence of dicts, optional
+        The runs as a list of points instead of every combination, in their
+        order, as ``growth-batch --points``: columns ``alpha`` and ``size``
+        (or ``cols`` and ``rows``), and ``seed`` (one run a row), or
+        ``repetitions`` (that many runs a row, their seeds derived from
+        ``seed``), or neither (every row with ``seeds``). ``alpha`` and
+        ``size`` are then not given.
     out : str or path-like, optional
         A folder to write the sweep into as it goes: the four files of
         ``growth-batch --out``, the tables the same bytes, each run written
@@ -374,8 +381,8 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         jobs = os.cpu_count() or 1
     if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
         raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
-    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until)
-    total = _engine(_growth.run_count, *texts[:5])
+    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until, points)
+    total = _engine(_growth.run_count, *texts)
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
                                    or chunk_runs < 1):
         raise ValueError(f"chunk_runs: {chunk_runs!r} is not a number of runs (1 or more)")
@@ -420,6 +427,8 @@ def _call_description(arguments: dict) -> dict:
     import platform
     call = {name: arguments[name] for name in ("alpha", "size", "seeds", "steps", "every", "measures", "repetitions",
                                                "seed", "until", "jobs", "chunk_runs") if arguments.get(name) is not None}
+    if arguments.get("points") is not None:
+        call["points"] = "given: see experiment"
     return {"program": "growth (Python)", "version": _growth.VERSION, "python": platform.python_version(),
             "platform": f"{platform.system()} {platform.machine()}", "call": json.loads(json.dumps(call, default=str)),
             "threads": int(arguments["jobs"]) if arguments.get("client") is None else None, "started": _utc_now()}
@@ -453,7 +462,28 @@ def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progre
     return read(out)
 
 
-def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None) -> tuple:
+def _points_csv(points) -> Optional[str]:
+    # The points as the CSV that growth-batch --points reads, each value by
+    # the rules of the other arguments.
+    if points is None:
+        return None
+    frame = points if isinstance(points, pd.DataFrame) else pd.DataFrame(list(points))
+    if "size" not in frame.columns and {"cols", "rows"} <= set(frame.columns):
+        frame = frame.assign(size=[f"{_whole(c, 'points')}x{_whole(r, 'points')}" for c, r in zip(frame["cols"],
+                                                                                                   frame["rows"])])
+    for needed in ("alpha", "size"):
+        if needed not in frame.columns:
+            raise ValueError(f"points: needs the columns alpha and size (or cols and rows); it has "
+                             f"{', '.join(map(str, frame.columns))}")
+    columns = ["alpha", "size"] + [name for name in ("seed", "repetitions") if name in frame.columns]
+    convert = {"alpha": _text, "size": _size_text, "seed": _whole, "repetitions": _whole}
+    lines = [",".join(columns)]
+    for _, row in frame[columns].iterrows():
+        lines.append(",".join(convert[name](row[name], "points") for name in columns))
+    return "\n".join(lines) + "\n"
+
+
+def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None) -> tuple:
     # The experiment as the engine takes it: the command line's texts.
     alphas = _list(alpha, "alpha", _text)
     sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
@@ -461,7 +491,7 @@ def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, 
     return (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
             None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
             _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)),
-            _rules(until))
+            _rules(until), _points_csv(points))
 
 
 def _is_size_list(size) -> bool:

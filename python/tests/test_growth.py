@@ -39,12 +39,18 @@ def fnv1a(states):
     (dict(alpha=[40, -3], seeds="0:2", steps=30), ["--alpha", "40,-3", "--seeds", "0:2", "--steps", "30"]),
     (dict(alpha="0.9:1.1:0.1", repetitions=3, seed=42, steps=3),
      ["--alpha", "0.9:1.1:0.1", "--repetitions", "3", "--seed", "42", "--steps", "3"]),
+    # Points, in their order: dense alphas for the larger grid only.
+    (dict(points=pd.DataFrame({"alpha": [0.9, 1.02, 1.05, "1.1"], "cols": [10, 30, 30, 30], "rows": [10, 30, 30, 30]}),
+          seeds="1:4", steps=8),
+     ["--points", "{points}", "--seeds", "1:4", "--steps", "8"]),
     # Stopping rules: stopped runs beside completed and failed ones.
     (dict(alpha=[0.8, 1, 1.3, 40], seeds="0:3", steps=60, every=7, until=["max_share>=0.2", "theil<=1e-4"]),
      ["--alpha", "0.8,1,1.3,40", "--seeds", "0:3", "--steps", "60", "--every", "7", "--until", "max_share>=0.2",
       "--until", "theil<=1e-4"]),
 ])
 def test_a_sweep_gives_the_command_line_s_tables_value_for_value(tmp_path, python, command_line):
+    (tmp_path / "points.csv").write_text("alpha,size\n0.9,10x10\n1.02,30x30\n1.05,30x30\n1.1,30x30\n")
+    command_line = [argument.replace("{points}", str(tmp_path / "points.csv")) for argument in command_line]
     ours = growth.sweep(**python, jobs=3, progress=False)
     theirs = batch(tmp_path / "out", *command_line)
     pd.testing.assert_frame_equal(ours.steps, theirs.steps, check_exact=True)

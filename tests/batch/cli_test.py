@@ -194,6 +194,30 @@ class Sweeps(Folder):
         self.assertIn("--steps 30 there, 31 here; --measures gini there, mean,min,max,max_share,hhi,effective_cells,"
                       "gini,theil,red_cells,zero_cells here", differs.stderr)
 
+    def test_points_run_in_the_file_s_order(self):
+        # Points that list the cross product, in its order, give its bytes.
+        run("--alpha", "0.9,1.1", "--size", "12x12,5x9", "--seeds", "3:5", "--steps", "6", "--out", "cross", cwd=self.dir,
+            check=0)
+        with open(self.path("cross.csv"), "w") as f:
+            f.write("alpha,size\n0.9,12x12\n0.9,5x9\n1.1,12x12\n1.1,5x9\n")
+        run("--points", "cross.csv", "--seeds", "3:5", "--steps", "6", "--out", "points", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("points"), self.tables("cross"))
+        # An irregular design: its rows in the file's order, each with its seed.
+        with open(self.path("irregular.csv"), "w") as f:
+            f.write("size,alpha,seed\n30x30,1.05,7\n12x12,0.9,3\n30x30,1.02,7\n")
+        run("--points", "irregular.csv", "--steps", "6", "--out", "irregular", cwd=self.dir, check=0)
+        runs = [r.split(",")[:6] for r in lines(self.path("irregular", "runs.csv"))[1:]]
+        self.assertEqual(runs, [["0", "1.05", "1.05", "30", "30", "7"], ["1", "0.9", "0.9", "12", "12", "3"],
+                                ["2", "1.02", "1.02", "30", "30", "7"]])
+        # Its experiment file repeats it; resumed alone, it is its own experiment.
+        run("--experiment", os.path.join("irregular", "experiment.json"), "--out", "again", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("irregular"), self.tables("again"))
+        run("--resume", "--out", "irregular", cwd=self.dir, check=0)
+        refused = run("--points", "cross.csv", "--alpha", "1", "--out", "both", cwd=self.dir, check=2)
+        self.assertIn("--alpha: not with --points", refused.stderr)
+        missing = run("--points", "none.csv", "--out", "none", cwd=self.dir, check=2)
+        self.assertIn("--points: cannot read none.csv", missing.stderr)
+
     def test_an_existing_sweep_is_replaced_only_with_force(self):
         run("--steps", "2", "--out", "out", cwd=self.dir, check=0)
         before = self.tables("out")

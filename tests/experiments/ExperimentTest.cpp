@@ -207,7 +207,7 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
 
 TEST(Experiment, TheBlanksAroundAListsValuesAreNotPartOfThem) {
     const Experiment e = MakeExperiment({SplitList("0.8, 0.9", "--alpha"), SplitList(" 20x20 ,9x4", "--size"),
-                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}});
+                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(e.alphaItems, (std::vector<std::string>{"0.8", "0.9"}));
     EXPECT_EQ(e.alphas[1].text, "0.9");
     EXPECT_EQ(e.sizeItems, (std::vector<std::string>{"20x20", "9x4"}));
@@ -244,6 +244,81 @@ TEST(Experiment, StoppingRulesReadTheMeasureTheOperatorAndTheNearestDouble) {
     const Experiment again = ReadExperimentJson(ExperimentJson(e), "experiment.json");
     ASSERT_EQ(again.until.size(), 3u);
     EXPECT_EQ(again.until[2].text, "theil<=1e-3");
+}
+
+TEST(Experiment, PointsRunInTheirOrderWithTheirOwnTheirDerivedOrTheExperimentsSeeds) {
+    auto experiment = [](const std::string& csv, ExperimentTexts texts = {}) {
+        texts.points = ReadPointsCsv(csv, "--points");
+        return MakeExperiment(texts);
+    };
+    // The experiment's seeds for every row: dense alphas for the large grid only.
+    ExperimentTexts seeds;
+    seeds.seeds = {"4:6"};
+    const Experiment dense = experiment("alpha,size\n0.9,10x10\n1.05,50x50\n 1.1 , 50x50\n", seeds);
+    ASSERT_EQ(dense.RunCount(), 9u);
+    EXPECT_EQ(dense.alphaItems, (std::vector<std::string>{"0.9", "1.05", "1.1"}));
+    EXPECT_EQ(dense.sizeItems, (std::vector<std::string>{"10x10", "50x50"}));
+    const RunParameters fifth = RunAt(dense, 5);
+    EXPECT_EQ(dense.alphaItems[fifth.alphaIndex], "1.05");
+    EXPECT_EQ(dense.sizes[fifth.sizeIndex].cols, 50);
+    EXPECT_EQ(fifth.seed, 6u);
+    // Each row its seed, columns in any order.
+    const Experiment own = experiment("seed,size,alpha\n7,20x20,1.9\n3,20x20,1.9\n7,8x8,1.9\n");
+    ASSERT_EQ(own.RunCount(), 3u);
+    EXPECT_EQ(RunAt(own, 1).seed, 3u);
+    EXPECT_EQ(own.sizes[RunAt(own, 2).sizeIndex].cols, 8);
+    // Each row its repetitions, their seeds derived from --seed as --repetitions derives them.
+    ExperimentTexts base;
+    base.seed = "5";
+    const Experiment repeated = experiment("alpha,size,repetitions\n0.9,20x20,2\n1.2,8x8,3\n", base);
+    ASSERT_EQ(repeated.RunCount(), 5u);
+    EXPECT_EQ(RunAt(repeated, 1).seed, DerivedSeed(5, 1));
+    EXPECT_EQ(RunAt(repeated, 4).seed, DerivedSeed(5, 2));
+    // The file beside the results repeats them.
+    for (const Experiment* e : {&dense, &own, &repeated}) {
+        const Experiment again = ReadExperimentJson(ExperimentJson(*e), "experiment.json");
+        EXPECT_EQ(ExperimentJson(again), ExperimentJson(*e));
+        ASSERT_EQ(again.RunCount(), e->RunCount());
+        for (std::uint64_t run = 0; run < e->RunCount(); ++run) {
+            EXPECT_EQ(RunAt(again, run).seed, RunAt(*e, run).seed);
+            EXPECT_EQ(again.alphaItems[RunAt(again, run).alphaIndex], e->alphaItems[RunAt(*e, run).alphaIndex]);
+        }
+    }
+
+    const struct {
+        const char* name;
+        std::string csv;
+        ExperimentTexts texts;
+        const char* says;
+    } bad[] = {
+        {"no header", "0.9,20x20\n", {}, "unknown column '0.9'"},
+        {"no size column", "alpha\n0.9\n", {}, "the columns alpha and size"},
+        {"seed and repetitions", "alpha,size,seed,repetitions\n1,2x2,3,4\n", {}, "not both"},
+        {"a column twice", "alpha,size,alpha\n1,2x2,3\n", {}, "'alpha' is given twice"},
+        {"a short row", "alpha,size\n0.9\n", {}, "line 2 has 1 fields, the header 2"},
+        {"no rows", "alpha,size\n", {}, "holds no point"},
+        {"a bad alpha", "alpha,size\n1,9,20x20\n", {}, "line 2 has 3 fields"},
+        {"an alpha that is no number", "alpha,size\nabc,20x20\n", {}, "line 2: 'abc' is not a number"},
+        {"a bad size", "alpha,size\n0.9,20\n", {}, "line 2"},
+        {"a point twice", "alpha,size\n0.9,20x20\n1,20x20\n0.9,20x20\n", {}, "are the point of line 2"},
+        {"a run twice", "alpha,size,seed\n0.9,20x20,1\n0.9,20x20,1\n", {}, "are a run of an earlier line"},
+        {"one value in two texts", "alpha,size\n1.9,20x20\n1.90,8x8\n", {}, "'1.90' is the same value as '1.9'"},
+        {"repetitions without --seed", "alpha,size,repetitions\n0.9,20x20,2\n", {}, "needs giving"},
+        {"zero repetitions", "alpha,size,repetitions\n0.9,20x20,0\n", base, "not a number of runs"},
+        {"own seeds and --seeds", "alpha,size,seed\n0.9,20x20,1\n", seeds, "rows give their seeds"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        try {
+            experiment(c.csv, c.texts);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+    ExperimentTexts withAlpha;
+    withAlpha.alpha = {"1.9"};
+    EXPECT_THROW(experiment("alpha,size\n0.9,20x20\n", withAlpha), UsageError);
 }
 
 TEST(Experiment, TheFileWrittenBesideTheResultsReadsBackAsTheSameExperiment) {
