@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "SweepRecord.h"
 #include "TableFiles.h"
@@ -25,7 +26,9 @@ std::vector<double> Numbers(const std::string& row) {
         double value = 0;
         const auto read = std::from_chars(at, end, value);
         numbers.push_back(read.ec == std::errc{} ? value : std::numeric_limits<double>::quiet_NaN());
-        at = std::find(read.ptr, end, ',') + 1;
+        at = std::find(read.ptr, end, ',');
+        if (at == end) break;
+        ++at;
     }
     return numbers;
 }
