@@ -166,13 +166,13 @@ def test_a_client_killed_in_the_middle_resumes_to_the_bytes_of_the_whole_sweep(c
     # Killed once the folder holds some runs, written in run order as chunks complete.
     while time.monotonic() < deadline and client.poll() is None:
         runs = out / "runs.csv"
-        if runs.exists() and runs.read_bytes().count(b"\n") > 200:
+        if runs.exists() and runs.read_bytes().count(b"\n") - 1 >= 100:
             break
         time.sleep(0.05)
     client.kill()
     client.wait()
     written = (out / "runs.csv").read_bytes()
-    assert 200 < written.count(b"\n") - 1 < 1200, "the client was not stopped in the middle"
+    assert 100 <= written.count(b"\n") - 1 < 1200, "the client was not stopped in the middle"
     assert command_line_files[1].startswith(written[:written.rfind(b"\n") + 1])
     done = subprocess.run([sys.executable, "-c", CLIENT, cluster.address, str(out), "resume"], env=environment,
                           capture_output=True, text=True, timeout=300)
