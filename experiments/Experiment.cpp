@@ -610,7 +610,10 @@ std::string FieldText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (!value.is_array()) return value.dump();
     std::string text;
-    for (const Json& item : value) text += (text.empty() ? "" : ",") + FieldText(item);
+    for (const Json& item : value) {
+        if (!text.empty()) text += ',';
+        text += FieldText(item);
+    }
     return text;
 }
 
@@ -629,7 +632,8 @@ std::string ExperimentDifferences(const Experiment& there, const Experiment& her
         const Json& x = a.contains(key) ? a[key] : none;
         const Json& y = b.contains(key) ? b[key] : none;
         if (x == y) continue;
-        differences += (differences.empty() ? "--" : "; --") + key + " " + FieldText(x) + " " + thereName + ", " + FieldText(y) + " " + hereName;
+        differences += differences.empty() ? "--" : "; --";
+        differences += key + " " + FieldText(x) + " " + thereName + ", " + FieldText(y) + " " + hereName;
     }
     return differences;
 }

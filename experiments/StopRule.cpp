@@ -20,7 +20,10 @@ std::string WithoutBlanks(const std::string& text) {
 
 std::string KnownMeasures() {
     std::string known;
-    for (const MeasureColumn& m : kMeasures) known += (known.empty() ? "" : ", ") + std::string(m.name);
+    for (const MeasureColumn& m : kMeasures) {
+        if (!known.empty()) known += ", ";
+        known += m.name;
+    }
     return known;
 }
 

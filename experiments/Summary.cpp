@@ -184,7 +184,10 @@ std::vector<double> Summary::Numbers() const {
 
 std::string Summary::Csv() const {
     std::string text;
-    for (const std::string& column : Columns()) text += (text.empty() ? "" : ",") + column;
+    for (const std::string& column : Columns()) {
+        if (!text.empty()) text += ',';
+        text += column;
+    }
     text += '\n';
     EachRow([&](const std::vector<double>& row) {
         for (std::size_t k = 0; k < row.size(); ++k) {
