@@ -1,6 +1,8 @@
 #include "MemoryRule.h"
 
 #include <algorithm>
+#include <fstream>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,6 +22,10 @@ constexpr std::uint64_t kGiniBytesPerCell = 4 + 8 + 16 + 16;
 // A row's text: its run, alpha, size, seed and step, then each measure.
 constexpr std::uint64_t kRowBytes = 64;
 constexpr std::uint64_t kMeasureBytes = 25;
+
+// A new thread's malloc arena reserves this much address space (glibc's
+// 64-bit heaps), for up to eight arenas a processor.
+constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
 
 std::string MiB(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
 
@@ -54,6 +60,34 @@ std::uint64_t MemoryLimitBytes() {
 #endif
 }
 
+std::uint64_t AddressSpaceLeft() {
+#ifdef _WIN32
+    return 0;
+#else
+    rlimit set{};
+    if (getrlimit(RLIMIT_AS, &set) != 0 || set.rlim_cur == RLIM_INFINITY) return 0;
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const long size = sysconf(_SC_PAGESIZE);
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(size > 0 ? size : 4096);
+    return set.rlim_cur > used ? set.rlim_cur - used : 1;
+#endif
+}
+
+std::uint64_t ThreadAddressBytes(std::uint64_t threads) {
+#ifdef _WIN32
+    (void)threads;
+    return 0;
+#else
+    rlimit stack{};
+    const std::uint64_t stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+                                         ? static_cast<std::uint64_t>(stack.rlim_cur)
+                                         : std::uint64_t{8} << 20;
+    const std::uint64_t arenas = std::min<std::uint64_t>(threads, 8 * std::max(1u, std::thread::hardware_concurrency()));
+    return threads * stackBytes + arenas * kArenaBytes;
+#endif
+}
+
 void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
     const std::uint64_t limit = MemoryLimitBytes();
     if (limit == 0) return;
@@ -70,6 +104,21 @@ void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
                                            MiB(one * parallel) + ", more than the " + MiB(limit) +
                                            " this process may use: give --jobs " + std::to_string(limit / one) +
                                            " or fewer");
+        // Under a limit of the address space, each thread's stack and
+        // malloc arena count too: threads that exhaust it would fail where
+        // no error can be reported (the C library ends the process when a
+        // started thread finds no memory for its thread-local data).
+        if (const std::uint64_t left = AddressSpaceLeft(); left != 0) {
+            auto need = [&](std::uint64_t threads) { return one * threads + ThreadAddressBytes(threads); };
+            if (need(parallel) > left) {
+                std::uint64_t fit = parallel;
+                while (fit > 0 && need(fit) > left) --fit;
+                throw UsageError("--jobs", std::to_string(parallel) + " threads running " + SizeText(size) +
+                                               " need " + MiB(need(parallel)) + " of address space (their stacks among it), " +
+                                               "more than the " + MiB(left) + " left to this process: give --jobs " +
+                                               std::to_string(std::max<std::uint64_t>(fit, 1)) + " or fewer");
+            }
+        }
     }
 }
 

@@ -27,7 +27,9 @@ std::uint64_t MemoryLimitBytes();
 // Throws UsageError when the experiment's runs, `jobs` of them at once, need
 // more memory than MemoryLimitBytes(): for --size when one run alone does
 // (fewer jobs would not help), for --jobs when only so many at once do,
-// naming how many fit.
+// naming how many fit; and for --jobs when, under a limit of the address
+// space, the threads' stacks and malloc arenas would not fit into what is
+// left of it.
 void CheckMemory(const Experiment& experiment, unsigned jobs, bool keepsStates = false);
 
 }  // namespace experiments

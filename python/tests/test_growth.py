@@ -266,17 +266,18 @@ import growth
 resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
 try:
     growth.sweep(alpha=1.1, seeds="0:4999", steps=20, jobs=4096, progress=False)
-except (RuntimeError, MemoryError) as error:
+except (ValueError, RuntimeError, MemoryError) as error:
     print(type(error).__name__, error)
 """
 
 
-def test_a_thread_that_cannot_start_raises():
+def test_threads_beyond_the_address_space_raise_before_any_starts():
     # An address space too small for 4096 threads' stacks: an error, not
     # the end of the process.
     found = subprocess.run([sys.executable, "-c", THREADS], capture_output=True, text=True, timeout=120)
     assert found.returncode == 0, found.stderr
-    assert "cannot start thread" in found.stdout or "MemoryError" in found.stdout, found.stdout
+    assert found.stdout.startswith("ValueError jobs: 4096 threads running 20x20 need"), found.stdout
+    assert "of address space" in found.stdout and "give jobs" in found.stdout, found.stdout
 
 
 def write(path, data):

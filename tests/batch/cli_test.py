@@ -12,6 +12,7 @@ signals or limit file sizes run only where the program runs natively.
 """
 import hashlib
 import json
+import re
 import os
 import resource
 import signal
@@ -700,16 +701,23 @@ class Interrupted(Folder):
         self.fail("the program ended each time before its signal mask could be read")
 
     @unittest.skipIf(SANITIZED, "a limit on the address space stops AddressSanitizer itself")
-    def test_a_thread_that_cannot_start_is_one_line_and_exit_code_1(self):
-        # An address space too small for 200 threads' stacks.
+    def test_threads_beyond_the_address_space_are_refused_before_any_starts(self):
+        # An address space too small for 200 threads' stacks and arenas: a
+        # thread that started without room for its thread-local data would
+        # end the process where nothing can report it, so none is started.
         def limited():
             resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
 
         result = run("--alpha", "1.1", "--seeds", "0:999", "--steps", "30", "--jobs", "200", "--out", "threads",
                      cwd=self.dir, preexec_fn=limited)
-        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.returncode, 2, result.stderr)
         self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
-        self.assertRegex(result.stderr, "cannot start thread|out of memory")
+        self.assertIn("of address space (their stacks among it)", result.stderr)
+        self.assertFalse(os.path.exists(self.path("threads")))
+        fit = int(re.search(r"give --jobs (\d+) or fewer", result.stderr).group(1))
+        self.assertGreaterEqual(fit, 1)
+        run("--alpha", "1.1", "--seeds", "0:99", "--steps", "30", "--jobs", str(fit), "--out", "threads", cwd=self.dir,
+            preexec_fn=limited, check=0)
         self.assert_valid_up_to_a_run("threads")
 
 
