@@ -390,8 +390,10 @@ TEST_F(StartUpEndToEnd, ARunTheWindowCannotStartFromIsOneLineAndExitCodeTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string output = (directory / "stderr.txt").string();
-        EXPECT_EQ(session->Run("LC_ALL=C.UTF-8 " + std::string(GROWTH_BINARY) + " " + c.arguments + " 2>" + output +
-                               "; echo $?"),
+        // The size of a run is known once the window is made (Qt and its
+        // libraries loaded, whose own leaks the sanitizer would report).
+        EXPECT_EQ(session->Run("LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
+                               std::string(GROWTH_BINARY) + " " + c.arguments + " 2>" + output + "; echo $?"),
                   "2\n");
         const std::string said = ReadFile(output);
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
