@@ -183,11 +183,6 @@ std::uint32_t Mix32(std::uint32_t x) {
     return x;
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The seeds of a segment as an ascending progression: lowest, step > 0, count.
 struct Progression {
@@ -228,6 +223,12 @@ std::optional<std::int64_t> Shared(const Progression& a, const Progression& b) {
 }
 
 }  // namespace
+
+std::string Trimmed(const std::string& text, const char* blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 std::vector<std::string> SplitList(const std::string& list, const std::string& option) {
     std::vector<std::string> items = SplitOn(list, ',');

@@ -135,6 +135,9 @@ struct ExperimentTexts {
     std::optional<std::vector<PointTexts>> points;
 };
 
+// The text without the blanks (spaces and tabs, or those given) around it.
+std::string Trimmed(const std::string& text, const char* blanks = " \t");
+
 // The items of a comma-separated list, as the command line gives one, each
 // without the blanks around it; an empty item is a UsageError.
 std::vector<std::string> SplitList(const std::string& list, const std::string& option);

@@ -113,17 +113,28 @@ MeasureSet MeasureSet::All() {
     return set;
 }
 
+std::optional<Measure> MeasureNamed(std::string_view name) {
+    const auto found = std::find_if(kMeasures.begin(), kMeasures.end(), [&](const MeasureColumn& m) { return m.name == name; });
+    if (found == kMeasures.end()) return std::nullopt;
+    return static_cast<Measure>(found - kMeasures.begin());
+}
+
+std::string MeasureNameList() {
+    std::string known;
+    for (const MeasureColumn& m : kMeasures) {
+        if (!known.empty()) known += ", ";
+        known += m.name;
+    }
+    return known;
+}
+
 MeasureSet MeasureSet::Parse(const std::vector<std::string>& names, const std::string& option) {
     if (names.empty()) return All();
     MeasureSet set;
     for (const std::string& name : names) {
-        const auto found = std::find_if(kMeasures.begin(), kMeasures.end(), [&](const MeasureColumn& m) { return m.name == name; });
-        if (found == kMeasures.end()) {
-            std::string known;
-            for (const MeasureColumn& m : kMeasures) known += (known.empty() ? "" : ", ") + std::string(m.name);
-            throw UsageError(option, "unknown measure '" + name + "' (known: " + known + ")");
-        }
-        bool& chosen = set.FChosen[static_cast<std::size_t>(found - kMeasures.begin())];
+        const auto found = MeasureNamed(name);
+        if (!found) throw UsageError(option, "unknown measure '" + name + "' (known: " + MeasureNameList() + ")");
+        bool& chosen = set.FChosen[static_cast<std::size_t>(*found)];
         if (chosen) throw UsageError(option, "measure '" + name + "' is given twice");
         chosen = true;
     }

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,11 @@ inline constexpr std::array<MeasureColumn, kMeasureCount> kMeasures = {{{"mean",
                                                                         {"theil", false},
                                                                         {"red_cells", true},
                                                                         {"zero_cells", true}}};
+
+// The measure of this name, none for another name; and every name, for
+// messages ("mean, min, ...").
+std::optional<Measure> MeasureNamed(std::string_view name);
+std::string MeasureNameList();
 
 // A choice of measures; its columns keep the order of kMeasures.
 class MeasureSet {

@@ -10,11 +10,8 @@ namespace experiments {
 
 namespace {
 
-std::string WithoutBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+// A line of a file written on Windows ends with its carriage return.
+std::string WithoutBlanks(const std::string& text) { return Trimmed(text, " \t\r"); }
 
 }  // namespace
 

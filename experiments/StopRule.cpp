@@ -12,21 +12,6 @@ namespace experiments {
 
 namespace {
 
-std::string WithoutBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string KnownMeasures() {
-    std::string known;
-    for (const MeasureColumn& m : kMeasures) {
-        if (!known.empty()) known += ", ";
-        known += m.name;
-    }
-    return known;
-}
-
 // A decimal number as a researcher writes one: sign, digits, a point, an
 // exponent; no hexadecimal, inf or nan. The double nearest to it.
 std::optional<double> ReadDecimal(const std::string& text) {
@@ -47,20 +32,19 @@ bool StopRule::Holds(const MeasureValues& values) const {
 }
 
 StopRule StopRule::Parse(const std::string& given, const std::string& option) {
-    const std::string text = WithoutBlanks(given);
+    const std::string text = Trimmed(given);
     const auto quoted = "'" + text + "'";
     const auto at = text.find_first_of("<>=");
     if (at == std::string::npos || at + 1 >= text.size() || text[at + 1] != '=' || text[at] == '=')
         throw UsageError(option, quoted + " is not MEASURE>=VALUE or MEASURE<=VALUE, for instance max_share>=0.9");
     StopRule rule;
     rule.atLeast = text[at] == '>';
-    const std::string name = WithoutBlanks(text.substr(0, at));
-    const std::string number = WithoutBlanks(text.substr(at + 2));
+    const std::string name = Trimmed(text.substr(0, at));
+    const std::string number = Trimmed(text.substr(at + 2));
     if (number.empty()) throw UsageError(option, quoted + " is not MEASURE>=VALUE or MEASURE<=VALUE: it has no value");
-    const auto found = std::find_if(kMeasures.begin(), kMeasures.end(), [&](const MeasureColumn& m) { return m.name == name; });
-    if (found == kMeasures.end())
-        throw UsageError(option, "in " + quoted + ", unknown measure '" + name + "' (known: " + KnownMeasures() + ")");
-    rule.measure = static_cast<Measure>(found - kMeasures.begin());
+    const auto found = MeasureNamed(name);
+    if (!found) throw UsageError(option, "in " + quoted + ", unknown measure '" + name + "' (known: " + MeasureNameList() + ")");
+    rule.measure = *found;
     const auto value = ReadDecimal(number);
     if (!value) throw UsageError(option, "in " + quoted + ", '" + number + "' is not a finite decimal number");
     rule.value = *value;
