@@ -343,8 +343,17 @@ std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, con
 
 namespace {
 
-// The points of texts.points into e: the distinct alphas and sizes, each
-// point's seeds, no run twice.
+// A size of the experiment read, refused when it already has that size.
+GridSize NewSize(const Experiment& e, const std::string& item, const std::string& option) {
+    const GridSize size = ReadSize(item, option);
+    for (std::size_t k = 0; k < e.sizes.size(); ++k)
+        if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
+            throw UsageError(option, Quoted(item) + " is the same size as " + Quoted(e.sizeItems[k]));
+    return size;
+}
+
+// The points of texts.points into e, whose seeds are read: the distinct
+// alphas and sizes, each point's seeds, no run twice.
 void MakePoints(const ExperimentTexts& texts, Experiment& e) {
     const std::string option = "--points";
     if (!texts.alpha.empty()) throw UsageError("--alpha", "not with --points: the points give the alphas");
@@ -385,10 +394,7 @@ void MakePoints(const ExperimentTexts& texts, Experiment& e) {
         if (const auto found = sizeOf.find(row.size); found != sizeOf.end()) {
             point.sizeIndex = found->second;
         } else {
-            const GridSize size = ReadSize(row.size, where);
-            for (std::size_t k = 0; k < e.sizes.size(); ++k)
-                if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
-                    throw UsageError(where, Quoted(row.size) + " is the same size as " + Quoted(e.sizeItems[k]));
+            const GridSize size = NewSize(e, row.size, where);
             point.sizeIndex = sizeOf[row.size] = e.sizes.size();
             e.sizes.push_back(size);
             e.sizeItems.push_back(row.size);
@@ -427,32 +433,17 @@ void MakePoints(const ExperimentTexts& texts, Experiment& e) {
 
 Experiment MakeExperiment(const ExperimentTexts& texts) {
     Experiment e;
-    if (texts.points) {
-        if (texts.points->empty()) throw UsageError("--points", "holds no point");
-        // The experiment's seeds, when the points use them.
-        const bool ownSeeds = texts.points->front().seed || texts.points->front().repetitions;
-        if (!ownSeeds) {
-            ExperimentTexts seedsOnly;
-            seedsOnly.seeds = texts.seeds;
-            seedsOnly.repetitions = texts.repetitions;
-            seedsOnly.seed = texts.seed;
-            e.seeds = MakeExperiment(seedsOnly).seeds;
-        }
-        MakePoints(texts, e);
-    } else {
+    if (texts.points && texts.points->empty()) throw UsageError("--points", "holds no point");
+    // Points that give their seeds or repetitions read the seed options themselves.
+    const bool pointsGiveSeeds = texts.points && (texts.points->front().seed || texts.points->front().repetitions);
+    if (!texts.points) {
         e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
         e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
         e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
-        for (const std::string& item : e.sizeItems) {
-            const GridSize size = ReadSize(item, "--size");
-            for (std::size_t k = 0; k < e.sizes.size(); ++k)
-                if (e.sizes[k].cols == size.cols && e.sizes[k].rows == size.rows)
-                    throw UsageError("--size", Quoted(item) + " is the same size as " + Quoted(e.sizeItems[k]));
-            e.sizes.push_back(size);
-        }
+        for (const std::string& item : e.sizeItems) e.sizes.push_back(NewSize(e, item, "--size"));
     }
-    if (texts.points) {
-        // The seeds are settled above.
+    if (pointsGiveSeeds) {
+        // MakePoints reads them.
     } else if (texts.repetitions || texts.seed) {
         if (!texts.seeds.empty()) throw UsageError("--seeds", "give --seeds, or --repetitions with --seed, not both");
         if (!texts.repetitions) throw UsageError("--seed", "needs --repetitions (or give the seeds with --seeds)");
@@ -465,6 +456,7 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     } else {
         e.seeds = SeedSet::Listed(texts.seeds.empty() ? std::vector<std::string>{"0"} : texts.seeds, "--seeds");
     }
+    if (texts.points) MakePoints(texts, e);
     if (texts.steps) e.steps = ReadCount(*texts.steps, "--steps", 0, kMaxSteps, "a number of steps (0 or more)");
     if (texts.every) e.every = ReadCount(*texts.every, "--every", 1, kMaxSteps, "a number of steps (1 or more)");
     e.measureItems = texts.measures;
