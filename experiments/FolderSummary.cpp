@@ -11,12 +11,6 @@ namespace experiments {
 
 namespace {
 
-RunEnd EndOf(const std::string& outcome) {
-    if (outcome == "failed") return RunEnd::Failed;
-    if (outcome == "stopped") return RunEnd::Stopped;
-    return RunEnd::Completed;
-}
-
 // The numbers of a steps.csv row, which CheckTables has found well formed.
 std::vector<double> Numbers(const std::string& row) {
     std::vector<double> numbers;
@@ -55,7 +49,7 @@ FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at,
         const auto fields = *CsvFields(runs.Row());
         double alpha = 0;
         std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), alpha);
-        summary.AddRun(std::stoull(fields[0]), alpha, std::stoi(fields[3]), std::stoi(fields[4]), EndOf(fields[7]),
+        summary.AddRun(std::stoull(fields[0]), alpha, std::stoi(fields[3]), std::stoi(fields[4]), RunEndOf(fields[7]),
                        std::stoll(fields[6]));
     }
     TableReader steps(folder / kStepsFile);

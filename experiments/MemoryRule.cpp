@@ -92,6 +92,7 @@ void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
     const std::uint64_t limit = MemoryLimitBytes();
     if (limit == 0) return;
     const std::uint64_t parallel = std::max<std::uint64_t>(1, std::min<std::uint64_t>(jobs, e.RunCount()));
+    const std::uint64_t addressLeft = AddressSpaceLeft();
     for (const GridSize& size : e.sizes) {
         const std::uint64_t one = RunBytes(e, size, keepsStates, jobs > e.RunCount());
         if (one > limit)
@@ -108,7 +109,7 @@ void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
         // malloc arena count too: threads that exhaust it would fail where
         // no error can be reported (the C library ends the process when a
         // started thread finds no memory for its thread-local data).
-        if (const std::uint64_t left = AddressSpaceLeft(); left != 0) {
+        if (const std::uint64_t left = addressLeft; left != 0) {
             auto need = [&](std::uint64_t threads) { return one * threads + ThreadAddressBytes(threads); };
             if (need(parallel) > left) {
                 std::uint64_t fit = parallel;

@@ -75,6 +75,12 @@ void AppendReal(std::string& out, double value) {
 
 }  // namespace
 
+RunEnd RunEndOf(const std::string& outcome) {
+    if (outcome == "failed") return RunEnd::Failed;
+    if (outcome == "stopped") return RunEnd::Stopped;
+    return RunEnd::Completed;
+}
+
 const std::vector<std::string>& Summary::StatisticNames() {
     static const std::vector<std::string> names = {"mean", "sd", "se", "ci95_low", "ci95_high", "median", "q1", "q3"};
     return names;

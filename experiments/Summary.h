@@ -32,6 +32,8 @@
 namespace experiments {
 
 enum class RunEnd { Completed, Stopped, Failed };
+// The end of a run by its outcome in runs.csv (completed, stopped, failed).
+RunEnd RunEndOf(const std::string& outcome);
 
 // Which steps a summary takes.
 struct SummaryAt {

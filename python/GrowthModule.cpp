@@ -308,11 +308,8 @@ py::tuple Summarize(const std::vector<std::string>& measures,
     at.step = step;
     experiments::Summary summary(measures, at);
     for (std::size_t k = 0; k < runCount; ++k) {
-        const std::string& outcome = outcomes[k];
-        const auto end = outcome == "failed"    ? experiments::RunEnd::Failed
-                         : outcome == "stopped" ? experiments::RunEnd::Stopped
-                                                : experiments::RunEnd::Completed;
-        summary.AddRun(runs.data()[k], alphas.data()[k], cols.data()[k], rows.data()[k], end, stepsDone.data()[k]);
+        summary.AddRun(runs.data()[k], alphas.data()[k], cols.data()[k], rows.data()[k],
+                       experiments::RunEndOf(outcomes[k]), stepsDone.data()[k]);
     }
     std::vector<double> numbers;
     {
