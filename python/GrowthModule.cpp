@@ -165,7 +165,7 @@ class Folder {
 public:
     Folder(const std::string& path, const experiments::ExperimentTexts& texts, const std::string& mode,
            const std::string& description)
-        : FExperiment(ExperimentOf(texts)) {
+        : FTexts(texts), FExperiment(ExperimentOf(texts)) {
         const auto folderMode = mode == "resume"      ? experiments::FolderMode::Resume
                                 : mode == "overwrite" ? experiments::FolderMode::Overwrite
                                                       : experiments::FolderMode::Fresh;
@@ -174,14 +174,17 @@ public:
         FFolder = std::make_unique<experiments::SweepFolder>(path, FExperiment, experiments::Shard{}, folderMode, fields);
     }
     std::uint64_t RunsDone() const { return FFolder->RunsDone(); }
-    std::uint64_t RunsTotal() const { return FExperiment.RunCount(); }
     void Write(const py::bytes& steps, const py::bytes& runs, std::uint64_t count) {
         FFolder->WriteRuns(std::string(steps), std::string(runs), count);
     }
     void Checkpoint(const std::string& fields) { FFolder->Checkpoint(nlohmann::ordered_json::parse(fields)); }
-    experiments::SweepFolder& Tables() { return *FFolder; }
+    // The folder's sweep's runs after those it holds, on this machine's threads.
+    std::uint64_t Sweep(unsigned jobs, const py::object& progress) {
+        return ::Sweep(FTexts, jobs, progress, RunsDone(), UINT64_MAX, false, FFolder.get()).runsDone;
+    }
 
 private:
+    experiments::ExperimentTexts FTexts;
     experiments::Experiment FExperiment;
     std::unique_ptr<experiments::SweepFolder> FFolder;
 };
@@ -396,27 +399,12 @@ PYBIND11_MODULE(_growth, module) {
              py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("mode"),
              py::arg("description"))
         .def_property_readonly("runs_done", &Folder::RunsDone)
-        .def_property_readonly("runs_total", &Folder::RunsTotal)
         .def("write", &Folder::Write, py::arg("steps"), py::arg("runs"), py::arg("count"),
              "Appends the rows of `count` consecutive runs, the next ones in order.")
         .def("checkpoint", &Folder::Checkpoint, py::arg("fields"),
              "Syncs the tables and writes metadata.json with these fields (JSON) added.")
-        .def(
-            "sweep",
-            [](Folder& folder, const std::vector<std::string>& alpha, const std::vector<std::string>& size,
-               const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
-               const std::optional<std::string>& seed, const std::optional<std::string>& steps,
-               const std::optional<std::string>& every, const std::vector<std::string>& measures,
-               const std::vector<std::string>& until, const std::optional<std::string>& points, unsigned jobs,
-               const py::object& progress) {
-                return Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points), jobs,
-                             progress, folder.RunsDone(), UINT64_MAX, false, &folder.Tables())
-                    .runsDone;
-            },
-            py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
-            py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("jobs"),
-            py::arg("progress"),
-            "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
+        .def("sweep", &Folder::Sweep, py::arg("jobs"), py::arg("progress"),
+             "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,

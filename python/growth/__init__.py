@@ -447,7 +447,7 @@ def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progre
     ended = False
     try:
         if client is None:
-            _engine(folder.sweep, *texts, jobs, advance)
+            _engine(folder.sweep, jobs, advance)
         else:
             from . import _cluster
             _engine(_cluster.sweep_into_folder, client, texts, total, _cluster.chunk_size(total - first, client,
