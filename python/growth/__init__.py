@@ -469,8 +469,7 @@ def _points_csv(points) -> Optional[str]:
         return None
     frame = points if isinstance(points, pd.DataFrame) else pd.DataFrame(list(points))
     if "size" not in frame.columns and {"cols", "rows"} <= set(frame.columns):
-        frame = frame.assign(size=[f"{_whole(c, 'points')}x{_whole(r, 'points')}" for c, r in zip(frame["cols"],
-                                                                                                   frame["rows"])])
+        frame = frame.assign(size=[_size_text((c, r), "points") for c, r in zip(frame["cols"], frame["rows"])])
     for needed in ("alpha", "size"):
         if needed not in frame.columns:
             raise ValueError(f"points: needs the columns alpha and size (or cols and rows); it has "
