@@ -101,7 +101,6 @@ void Summary::AddRun(std::uint64_t run, double alpha, std::int32_t cols, std::in
     }
     Group& group = FGroups[found->second];
     ++group.runs;
-    if (end == RunEnd::Completed) ++group.completed;
     if (end == RunEnd::Failed) group.failedAt.push_back(lastStep);
     if (end == RunEnd::Stopped) group.stoppedAt.push_back(lastStep);
     FRuns[run] = {found->second, end, lastStep};

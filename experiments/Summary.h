@@ -65,7 +65,7 @@ private:
     struct Group {
         double alpha;
         std::int32_t cols, rows;
-        std::uint64_t runs = 0, completed = 0, failed = 0, stopped = 0;
+        std::uint64_t runs = 0;
         // Last steps of the failed and stopped runs, to count them at a step.
         std::vector<std::int64_t> failedAt, stoppedAt;
         // Step -> the runs' values there, measure by measure.
