@@ -1,6 +1,7 @@
 // The entry point: the application object, the main window, the event loop,
 // and the end of the program with its exit code.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include "GrowthKernel.h"
 #include "RunOfSweep.h"
 #endif
 
@@ -53,6 +55,12 @@ int main(int argc, char** argv) {
     // the browser's number formatting is slow at its first use, and nothing
     // before the first step reads a number.
     rtl::FormatSettings();
+    // A kernel asked for that this processor lacks is refused, as growth-batch
+    // refuses it, before a run from its tables is stepped.
+    if (const std::optional<std::string> problem = growth::KernelSettingProblem()) {
+        std::fprintf(stderr, "growth: %s\n", problem->c_str());
+        return 2;
+    }
 #endif
     StartRun start;
     try {

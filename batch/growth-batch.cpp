@@ -24,6 +24,7 @@
 #include "BatchSystem.h"
 #include "Experiment.h"
 #include "GridPicture.h"
+#include "GrowthKernel.h"
 #include "Exceptions.h"
 #include "FileSync.h"
 #include "FolderSummary.h"
@@ -123,6 +124,7 @@ nlohmann::ordered_json BaseMetadata(int argc, char** argv, unsigned threads) {
     meta["version"] = GROWTH_VERSION;
     meta["build"] = BuildDescription();
     meta["platform"] = PlatformDescription();
+    meta["kernel"] = growth::KernelPathName(growth::CurrentKernelPath());
     std::vector<std::string> command(argv, argv + argc);
     meta["command_line"] = command;
     meta["threads"] = threads;
@@ -340,7 +342,12 @@ int Summarize(const Options& o) {
 int main(int argc, char** argv) {
     CLI::App app{"Runs many growth runs (alpha, grid sizes, seeds) headless and in parallel, and writes their tables.",
                  "growth-batch"};
-    app.set_version_flag("--version", std::string("growth-batch ") + GROWTH_VERSION);
+    if (const std::optional<std::string> problem = growth::KernelSettingProblem()) {
+        std::cerr << "growth-batch: " << *problem << "\n";
+        return 2;
+    }
+    app.set_version_flag("--version", std::string("growth-batch ") + GROWTH_VERSION + " (kernel " +
+                                          growth::KernelPathName(growth::CurrentKernelPath()) + ")");
     Options o;
     app.add_option("--alpha", o.alpha, "alpha values: a list (0.9,1,1.1) or ranges start:stop:step (0.5:1.5:0.1)");
     app.add_option("--size", o.size, "grid sizes COLSxROWS, a list (default 20x20)");

@@ -69,7 +69,8 @@ void KernelStep(benchmark::State& state, growth::KernelPath path, unsigned threa
 }
 
 void BM_KernelBaseline(benchmark::State& state) { KernelStep(state, growth::KernelPath::kBaseline); }
-void BM_KernelFusedMultiplyAdd(benchmark::State& state) { KernelStep(state, growth::KernelPath::kFusedMultiplyAdd); }
+void BM_KernelAvx2(benchmark::State& state) { KernelStep(state, growth::KernelPath::kAvx2); }
+void BM_KernelAvx512(benchmark::State& state) { KernelStep(state, growth::KernelPath::kAvx512); }
 // One 1000 x 1000 grid on several threads (the best variant), in real time.
 void BM_KernelThreads(benchmark::State& state) {
     KernelStep(state, growth::CurrentKernelPath(), static_cast<unsigned>(state.range(2)));
@@ -80,7 +81,8 @@ void BM_KernelThreads(benchmark::State& state) {
     ArgsProduct({{20, 100, 1000}, {95, 105}})->Unit(benchmark::kMicrosecond)->MinTime(0.3)
 BENCHMARK(BM_RuleStep)->GROWTH_KERNEL_SIZES;
 BENCHMARK(BM_KernelBaseline)->GROWTH_KERNEL_SIZES;
-BENCHMARK(BM_KernelFusedMultiplyAdd)->GROWTH_KERNEL_SIZES;
+BENCHMARK(BM_KernelAvx2)->GROWTH_KERNEL_SIZES;
+BENCHMARK(BM_KernelAvx512)->GROWTH_KERNEL_SIZES;
 BENCHMARK(BM_KernelThreads)
     ->ArgsProduct({{1000}, {95}, {1, 2, 4, 8}})
     ->UseRealTime()

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception& error) {
         expected.error = error.ClassName();
     }
-    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
         if (!growth::ForceKernelPath(path)) continue;
         StateGrid kernel = start;
         Outcome actual{{}, growth::kBeforeSecondPass};

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "ProcessorFeatures.h"
 #include "StateGrid.h"
 #include "StepArithmeticVariants.h"
 #include "UninitializedAllocator.h"
@@ -24,30 +26,52 @@ struct Variant {
 
 constexpr Variant kBaselineVariant{&baseline::FirstPass, &baseline::SecondPass, &baseline::StepChunk,
                                    &baseline::TheilTermsFast};
-#ifdef GROWTH_KERNEL_FMA
-constexpr Variant kFmaVariant{&fma::FirstPass, &fma::SecondPass, &fma::StepChunk, &fma::TheilTermsFast};
+#ifdef GROWTH_KERNEL_X86
+constexpr Variant kAvx2Variant{&avx2::FirstPass, &avx2::SecondPass, &avx2::StepChunk, &avx2::TheilTermsFast};
+constexpr Variant kAvx512Variant{&avx512::FirstPass, &avx512::SecondPass, &avx512::StepChunk, &avx512::TheilTermsFast};
 #endif
-
-bool ProcessorHasFma() {
-#ifdef GROWTH_KERNEL_FMA
-    return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-KernelPath BestPath() { return ProcessorHasFma() ? KernelPath::kFusedMultiplyAdd : KernelPath::kBaseline; }
-
-std::atomic<KernelPath> currentPath{BestPath()};
-std::atomic<std::uint64_t> fastCells{0}, ruleCells{0};
 
 const Variant& VariantOf(KernelPath path) {
-#ifdef GROWTH_KERNEL_FMA
-    if (path == KernelPath::kFusedMultiplyAdd) return kFmaVariant;
+#ifdef GROWTH_KERNEL_X86
+    if (path == KernelPath::kAvx512) return kAvx512Variant;
+    if (path == KernelPath::kAvx2) return kAvx2Variant;
 #endif
     (void)path;
     return kBaselineVariant;
 }
+
+bool InBuild(KernelPath path) {
+    const std::vector<KernelPath> paths = KernelPathsOfBuild();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+// The widest variant this processor runs.
+KernelPath WidestPath() {
+    KernelPath widest = KernelPath::kBaseline;
+    for (const KernelPath path : KernelPathsOfBuild())
+        if (KernelPathAvailable(path)) widest = path;
+    return widest;
+}
+
+std::optional<KernelPath> PathNamed(const std::string& name) {
+    for (const KernelPath path : {KernelPath::kBaseline, KernelPath::kAvx2, KernelPath::kAvx512})
+        if (name == KernelPathName(path)) return path;
+    return std::nullopt;
+}
+
+std::string SettingText() {
+    const char* setting = std::getenv("GROWTH_KERNEL");
+    return setting != nullptr ? setting : "";
+}
+
+// The variant of the first use: GROWTH_KERNEL's when this processor runs it.
+KernelPath FirstChoice() {
+    const std::optional<KernelPath> named = PathNamed(SettingText());
+    return named && KernelPathAvailable(*named) ? *named : WidestPath();
+}
+
+std::atomic<int> forcedPath{-1};
+std::atomic<std::uint64_t> fastCells{0}, ruleCells{0};
 
 // The second pass on several threads: each steps a chunk of the grid into
 // a second pair of arrays (this thread's, kept for the next steps); then the
@@ -144,15 +168,61 @@ bool Within(double x, double low, double high) { return x >= low && x <= high; }
 
 }  // namespace
 
-bool KernelPathAvailable(KernelPath path) { return path == KernelPath::kBaseline || ProcessorHasFma(); }
+const char* KernelPathName(KernelPath path) {
+    switch (path) {
+        case KernelPath::kAvx2: return "avx2";
+        case KernelPath::kAvx512: return "avx512";
+        case KernelPath::kBaseline: break;
+    }
+    return "baseline";
+}
 
-KernelPath CurrentKernelPath() { return currentPath.load(std::memory_order_relaxed); }
+std::vector<KernelPath> KernelPathsOfBuild() {
+#ifdef GROWTH_KERNEL_X86
+    return {KernelPath::kBaseline, KernelPath::kAvx2, KernelPath::kAvx512};
+#else
+    return {KernelPath::kBaseline};
+#endif
+}
+
+bool KernelPathAvailable(KernelPath path) {
+    if (!InBuild(path)) return false;
+    const ProcessorFeatures& features = ProcessorFeaturesOnce();
+    switch (path) {
+        case KernelPath::kAvx2: return features.avx2;
+        case KernelPath::kAvx512: return features.avx512;
+        case KernelPath::kBaseline: break;
+    }
+    return true;
+}
+
+KernelPath CurrentKernelPath() {
+    const int forced = forcedPath.load(std::memory_order_relaxed);
+    if (forced >= 0) return static_cast<KernelPath>(forced);
+    static const KernelPath chosen = FirstChoice();
+    return chosen;
+}
 
 bool ForceKernelPath(std::optional<KernelPath> path) {
-    const KernelPath wanted = path.value_or(BestPath());
-    if (!KernelPathAvailable(wanted)) return false;
-    currentPath.store(wanted, std::memory_order_relaxed);
+    if (path && !KernelPathAvailable(*path)) return false;
+    forcedPath.store(path ? static_cast<int>(*path) : -1, std::memory_order_relaxed);
     return true;
+}
+
+std::optional<std::string> KernelSettingProblem() {
+    const std::string setting = SettingText();
+    const std::optional<KernelPath> named = PathNamed(setting);
+    if (setting.empty() || (named && KernelPathAvailable(*named))) return std::nullopt;
+    auto list = [](bool onlyRun) {
+        std::string names;
+        for (const KernelPath path : KernelPathsOfBuild())
+            if (!onlyRun || KernelPathAvailable(path)) names += (names.empty() ? "" : ", ") + std::string(KernelPathName(path));
+        return names;
+    };
+    const std::string head = "GROWTH_KERNEL=" + setting;
+    if (!named) return head + " names no kernel (this build has " + list(false) + ")";
+    if (!InBuild(*named)) return head + ": this build has no such kernel (it has " + list(false) + ")";
+    return head + ": this processor lacks " + setting + " (it runs " + list(true) + ")";
 }
 
 KernelCellCounts KernelCellCountsSoFar() {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class StateGrid;
 
@@ -19,15 +21,32 @@ namespace growth {
 // that a long pass can be ended by throwing from it.
 inline constexpr std::size_t kKernelBlock = 65536;
 
-// The arithmetic's variants: the processor's fused multiply-add where it
-// has one, the baseline's exact products elsewhere; both give the same bits.
-enum class KernelPath { kBaseline, kFusedMultiplyAdd };
+// The arithmetic's variants, all giving the same bits: the build's baseline
+// (Dekker's exact products on x86-64's SSE2, the fused multiply-add on
+// ARM64), and on x86-64 AVX2 with the fused multiply-add, four cells a
+// register, and AVX-512, eight.
+enum class KernelPath { kBaseline, kAvx2, kAvx512 };
 
-// The variant in use: the best this processor runs, unless forced (for the
-// tests and benchmarks; a variant the processor lacks is not taken).
+// Its name, as GROWTH_KERNEL, --version and metadata.json give it:
+// "baseline", "avx2", "avx512".
+const char* KernelPathName(KernelPath path);
+// The variants this build has, and whether this processor and its system
+// run one.
+std::vector<KernelPath> KernelPathsOfBuild();
+bool KernelPathAvailable(KernelPath path);
+
+// The variant in use: chosen at the first call, as the environment variable
+// GROWTH_KERNEL names it, or else the widest this processor runs; forced by
+// the tests and benchmarks (false for a variant the processor lacks, which
+// is not taken; no path restores the first choice).
 KernelPath CurrentKernelPath();
 bool ForceKernelPath(std::optional<KernelPath> path);
-bool KernelPathAvailable(KernelPath path);
+
+// What is wrong with GROWTH_KERNEL, in one sentence that names it and the
+// variants this processor runs, or nothing when it is unset, empty or names
+// a variant this processor runs. The front ends refuse to start on such a
+// setting (the variant then in use is the widest this processor runs).
+std::optional<std::string> KernelSettingProblem();
 
 // One step: every state becomes (state / mean) ^ alpha, with alphaOfStep()
 // read once, where the second pass begins (it may throw there, at cell 0,

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Experiment.h"
+#include "GrowthKernel.h"
 #include "Measures.h"
 #include "MemoryRule.h"
 #include "SweepFolder.h"
@@ -348,6 +350,10 @@ py::dict CheckFolder(const std::string& path) {
 
 PYBIND11_MODULE(_growth, module) {
     module.doc() = "The engine of growth-batch, for the growth package; use growth.run and growth.sweep.";
+    // A kernel asked for that this processor lacks: the import fails with
+    // the one line growth-batch gives.
+    if (const std::optional<std::string> problem = growth::KernelSettingProblem())
+        throw std::runtime_error("growth: " + *problem);
     static py::exception<experiments::UsageError> usageError(module, "UsageError", PyExc_ValueError);
     py::register_exception_translator([](std::exception_ptr raised) {
         try {
@@ -424,6 +430,22 @@ PYBIND11_MODULE(_growth, module) {
                "The checks of --resume on a growth-batch folder: whether the sweep is complete, and the bytes of "
                "each table that hold its whole runs (steps_bytes, runs_bytes).");
     module.attr("VERSION") = GROWTH_VERSION;
+    module.def(
+        "build_info",
+        [] {
+            py::dict info;
+            info["version"] = GROWTH_VERSION;
+            info["kernel"] = growth::KernelPathName(growth::CurrentKernelPath());
+            py::list built, runs;
+            for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
+                built.append(growth::KernelPathName(path));
+                if (growth::KernelPathAvailable(path)) runs.append(growth::KernelPathName(path));
+            }
+            info["kernels_built"] = built;
+            info["kernels_run_here"] = runs;
+            return info;
+        },
+        "The engine's version, the kernel its steps run on, the kernels of the build and those this processor runs.");
     module.def("number_columns", &NumberColumns, py::arg("table"),
                "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
     py::list measures;

@@ -40,13 +40,28 @@ except ImportError as missing:  # pragma: no cover - depends on the Python that 
 from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch
 
-__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "MEASURES", "ClusterSweepError",
-           "EngineMismatch"]
+__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "build_info", "MEASURES",
+           "ClusterSweepError", "EngineMismatch"]
 
 #: The measures the tables can hold, in the order of their columns.
 MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
 
 Number = Union[int, float, str]
+
+
+def build_info() -> dict:
+    """What this engine is: its version, the kernel its steps run on (the
+    widest this processor runs, or the one the environment variable
+    ``GROWTH_KERNEL`` names), the kernels of the build and those this
+    processor runs. Every kernel gives the same bits; they differ in speed.
+
+    Examples
+    --------
+    >>> info = growth.build_info()
+    >>> info["kernel"] in info["kernels_run_here"]
+    True
+    """
+    return dict(_growth.build_info())
 
 
 @dataclass(frozen=True)
@@ -431,13 +446,16 @@ def _call_description(arguments: dict) -> dict:
         call["points"] = "given: see experiment"
     return {"program": "growth (Python)", "version": _growth.VERSION, "python": platform.python_version(),
             "platform": f"{platform.system()} {platform.machine()}", "call": json.loads(json.dumps(call, default=str)),
-            "threads": int(arguments["jobs"]) if arguments.get("client") is None else None, "started": _utc_now()}
+            "threads": int(arguments["jobs"]) if arguments.get("client") is None else None,
+            "kernel": _growth.build_info()["kernel"], "started": _utc_now()}
 
 
 def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progress: bool, client, chunk_runs,
                 description: dict) -> Tables:
     if client is not None:
+        from . import _cluster
         description["cluster"] = str(getattr(client, "scheduler", None) and client.scheduler.address)
+        description["worker_kernels"] = _cluster.worker_kernels(client)
     folder = _engine(_growth.Folder, out, *texts, mode, json.dumps(description))
     first = folder.runs_done
     bar = _progress_bar(total) if progress else None

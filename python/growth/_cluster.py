@@ -21,6 +21,16 @@ def engine_identity() -> Tuple[str, str, str]:
     return _growth.VERSION, digest, _growth.__file__
 
 
+def kernel_here() -> str:
+    """The kernel this process's steps run on."""
+    return _growth.build_info()["kernel"]
+
+
+def worker_kernels(client) -> Dict[str, str]:
+    """The kernel each worker's steps run on, by the worker's address."""
+    return dict(sorted(client.run(kernel_here).items()))
+
+
 class EngineMismatch(RuntimeError):
     """A worker runs another build of the engine than the client."""
 

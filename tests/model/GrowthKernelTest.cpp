@@ -35,10 +35,11 @@ struct Variant {
 
 std::vector<Variant> Variants() {
     std::vector<Variant> variants{{"baseline", &growth::baseline::StepCellsFast, growth::KernelPath::kBaseline}};
-#ifdef GROWTH_KERNEL_FMA
-    if (growth::KernelPathAvailable(growth::KernelPath::kFusedMultiplyAdd))
-        variants.push_back({"fused multiply-add", &growth::fma::StepCellsFast, growth::KernelPath::kFusedMultiplyAdd});
+#ifdef GROWTH_KERNEL_X86
+    variants.push_back({"avx2", &growth::avx2::StepCellsFast, growth::KernelPath::kAvx2});
+    variants.push_back({"avx512", &growth::avx512::StepCellsFast, growth::KernelPath::kAvx512});
 #endif
+    std::erase_if(variants, [](const Variant& v) { return !growth::KernelPathAvailable(v.path); });
     return variants;
 }
 
@@ -212,12 +213,12 @@ TEST(GrowthKernel, WholeStepsEndAsTheRulesDoFromOrdinaryAndExtremeGrids) {
     // huge, non-finite and negative states.
     const double specials[] = {0, 4.9e-324, 1e-310, 0x1p-1000, 1e-200, 1, 0.5, 1e300, 1.7e308, kInf, kNaN, -1, -0.0, 0x1p-600};
     std::mt19937_64 random(42);
-    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
         if (!growth::ForceKernelPath(path)) continue;
         for (const double alpha : alphas) {
             for (int layout = 0; layout < 24; ++layout) {
                 SCOPED_TRACE(std::to_string(alpha) + ", layout " + std::to_string(layout) +
-                             (path == growth::KernelPath::kBaseline ? ", baseline" : ", fused multiply-add"));
+                             ", " + growth::KernelPathName(path));
                 const int side = 1 + layout % 7 * 3;
                 StateGrid rule(side, side + layout % 2);
                 for (std::size_t c = 0; c < rule.CellCount(); ++c) rule.SetStateOf(c, std::uniform_real_distribution<double>()(random));
@@ -342,8 +343,9 @@ namespace {
 // the extended format: the same bits wherever the kernel decides, and it
 // decides nearly everywhere.
 TEST(GrowthKernel, TheilTermsHaveTheExtendedFormatsBits) {
-    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
         if (!growth::ForceKernelPath(path)) continue;
+        SCOPED_TRACE(growth::KernelPathName(path));
         std::mt19937_64 random(77);
         long decidedCount = 0, counted = 0, wrong = 0;
         constexpr std::size_t kCells = 64;

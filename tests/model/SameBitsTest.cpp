@@ -199,9 +199,9 @@ constexpr std::uint64_t kSameBits = 0x50c44fd2d220de75ULL;
 TEST(SameBits, TheWholeStepsArithmeticGivesOneDigestInEveryBuild) { EXPECT_EQ(SameBitsDigest(RuleStep), kSameBits); }
 
 TEST(SameBits, TheHeadlessKernelGivesTheSameDigestInEachOfItsVariants) {
-    for (const growth::KernelPath path : {growth::KernelPath::kBaseline, growth::KernelPath::kFusedMultiplyAdd}) {
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
         if (!growth::ForceKernelPath(path)) continue;
-        SCOPED_TRACE(path == growth::KernelPath::kBaseline ? "baseline" : "fused multiply-add");
+        SCOPED_TRACE(growth::KernelPathName(path));
         EXPECT_EQ(SameBitsDigest(KernelStep), kSameBits);
     }
     growth::ForceKernelPath(std::nullopt);

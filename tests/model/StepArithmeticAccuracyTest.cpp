@@ -33,10 +33,12 @@ struct Functions {
 std::vector<Functions> Variants() {
     std::vector<Functions> variants{
         {"baseline", &growth::baseline::LnApproximation, &growth::baseline::ExpApproximation, &growth::baseline::RoundTo64Bits}};
-#ifdef GROWTH_KERNEL_FMA
-    if (growth::KernelPathAvailable(growth::KernelPath::kFusedMultiplyAdd))
-        variants.push_back({"fused multiply-add", &growth::fma::LnApproximation, &growth::fma::ExpApproximation,
-                            &growth::fma::RoundTo64Bits});
+#ifdef GROWTH_KERNEL_X86
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2))
+        variants.push_back({"avx2", &growth::avx2::LnApproximation, &growth::avx2::ExpApproximation, &growth::avx2::RoundTo64Bits});
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
+        variants.push_back(
+            {"avx512", &growth::avx512::LnApproximation, &growth::avx512::ExpApproximation, &growth::avx512::RoundTo64Bits});
 #endif
     return variants;
 }

@@ -1,0 +1,16 @@
+// The step's arithmetic for x86-64 processors with AVX2 and the fused
+// multiply-add. This file is compiled for the baseline: only the functions
+// between the pragmas are compiled for the wider set, and the dispatcher
+// (GrowthKernel.cpp) calls them only where the processor and the system
+// run it.
+#define GROWTH_STEP_ARITHMETIC_NAMESPACE avx2
+#define GROWTH_VECTOR_WIDTH 4
+#define GROWTH_VECTOR_FMA 256
+#if defined(__clang__)
+#define GROWTH_TARGET_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2,fma\"))), apply_to = function)")
+#define GROWTH_TARGET_END _Pragma("clang attribute pop")
+#else
+#define GROWTH_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
+#define GROWTH_TARGET_END _Pragma("GCC pop_options")
+#endif
+#include "StepArithmetic.inc"

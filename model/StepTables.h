@@ -1,0 +1,32 @@
+#pragma once
+// The step's arithmetic's tables in double-double form, made once from the
+// run-time library's integer tables, in code of the build's baseline
+// instruction set, at their first use: every variant of the arithmetic
+// (StepArithmetic.h) reads the same values, and none of them runs a
+// constructor of its own.
+#include "StepConstants.h"
+
+namespace growth {
+
+struct StepTables {
+    DoubleDouble ln2;         // high part of 42 bits: e ln 2 is exact for |e| < 2^11
+    DoubleDouble ln2By65536;  // high part of 26 bits, then 53
+    double ln2By65536Third;
+    // Each step of ln's reduction as one entry, c and -ln c, so that a
+    // cell's look-up reads one cache line.
+    struct LnStep {
+        double c;
+        DoubleDouble minusLnC;
+    };
+    LnStep coarse[193];
+    LnStep fine[193];
+    DoubleDouble exp2[256];
+    DoubleDouble exp2Fine[256];
+    DoubleDouble third;  // 1/3 to 2^-106
+};
+
+// The tables, made at the first call (thread-safe); callers fetch the
+// reference once per batch of cells.
+const StepTables& StepTablesOnce();
+
+}  // namespace growth
