@@ -266,6 +266,50 @@ class Sweeps(Folder):
         self.assertGreater(sum(red_of.values()), 0)
 
 
+class Kernels(Folder):
+    """GROWTH_KERNEL picks the step's variant; every variant writes the same bytes."""
+
+    KERNELS = ("baseline", "avx2", "avx512")
+    SWEEP = ("--alpha", "0.9,1.9,-0.5", "--size", "20x20,300x250", "--seeds", "1:2", "--steps", "8", "--jobs", "2")
+
+    def kernel_run(self, kernel, *args, check=None):
+        return run(*args, cwd=self.dir, check=check, env=dict(os.environ, GROWTH_KERNEL=kernel))
+
+    def test_every_kernel_this_processor_runs_writes_the_same_bytes_and_names_itself(self):
+        run(*self.SWEEP, "--out", "default", cwd=self.dir, check=0)
+        default_kernel = json.loads(read(self.path("default", "metadata.json")))["kernel"]
+        self.assertIn(default_kernel, self.KERNELS)
+        ran = []
+        for kernel in self.KERNELS:
+            with self.subTest(kernel=kernel):
+                version = self.kernel_run(kernel, "--version")
+                if version.returncode == 2:
+                    # Not in this build, or not run by this processor: said in one line.
+                    self.assertEqual(len(version.stderr.splitlines()), 1, version.stderr)
+                    self.assertRegex(version.stderr, f"^growth-batch: GROWTH_KERNEL={kernel}: this (processor lacks "
+                                                     f"{kernel}|build has no such kernel)")
+                    print(f"the {kernel} kernel is not tested here: {version.stderr.strip()}")
+                    continue
+                self.assertEqual(version.returncode, 0, version.stderr)
+                self.assertTrue(version.stdout.strip().endswith(f"(kernel {kernel})"), version.stdout)
+                self.kernel_run(kernel, *self.SWEEP, "--out", kernel, check=0)
+                self.assertEqual(self.tables(kernel), self.tables("default"))
+                self.assertEqual(json.loads(read(self.path(kernel, "metadata.json")))["kernel"], kernel)
+                ran.append(kernel)
+        self.assertIn("baseline", ran)
+        self.assertIn(default_kernel, ran)
+
+    def test_a_kernel_of_no_name_is_one_line_exit_code_2_and_no_file(self):
+        for kernel in ("avx3", "AVX2", " baseline", "sse2"):
+            with self.subTest(kernel=kernel):
+                result = self.kernel_run(kernel, "--alpha", "1.5", "--out", "out")
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, f"growth-batch: GROWTH_KERNEL={kernel} names no kernel (this build "
+                                                f"has {result.stderr.split('has ', 1)[1]}")
+                self.assertEqual(len(result.stderr.splitlines()), 1)
+                self.assertFalse(os.path.exists(self.path("out")))
+
+
 class BadInput(Folder):
     CASES = [
         ("a malformed range", ["--alpha", "0.5:1.5"], "--alpha"),

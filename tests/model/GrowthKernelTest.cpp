@@ -377,3 +377,27 @@ TEST(GrowthKernel, TheilTermsHaveTheExtendedFormatsBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher's choice: with GROWTH_KERNEL unset, the widest variant this
+// processor runs; a variant it lacks cannot be forced. Variants the
+// processor lacks are tested on one that has them, and said so here.
+TEST(GrowthKernel, TheWidestVariantThisProcessorRunsIsChosenAndNoOtherCanBeForced) {
+    if (std::getenv("GROWTH_KERNEL") != nullptr) GTEST_SKIP() << "GROWTH_KERNEL is set: the choice is the setting's";
+    growth::KernelPath widest = growth::KernelPath::kBaseline;
+    std::string lacking;
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
+        if (growth::KernelPathAvailable(path)) {
+            widest = path;
+            continue;
+        }
+        lacking += std::string(lacking.empty() ? "" : ", ") + growth::KernelPathName(path);
+        EXPECT_FALSE(growth::ForceKernelPath(path)) << growth::KernelPathName(path);
+    }
+    EXPECT_EQ(growth::KernelPathName(growth::CurrentKernelPath()), std::string(growth::KernelPathName(widest)));
+    EXPECT_FALSE(growth::KernelSettingProblem().has_value());
+    if (!lacking.empty()) GTEST_SKIP() << "this processor lacks " << lacking << ": those variants are not tested here";
+}
+
+}  // namespace

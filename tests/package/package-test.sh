@@ -225,6 +225,9 @@ command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 shows_window_and_ends_with_zero installed "$command"
 [ "$(command -v growth-batch)" = /usr/bin/growth-batch ] || fail "growth-batch is not installed in /usr/bin"
 runs_a_sweep growth-batch
+# The package is for Debian's amd64, whose baseline is x86-64's first
+# processors: its growth-batch runs as on one of them (SSE2, no AVX).
+runs_a_sweep qemu-x86_64 -cpu qemu64 /usr/bin/growth-batch
 man -w growth-batch >/dev/null || fail "man finds no page for growth-batch"
 python_checks
 
