@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GrowthKernel.h"
 #include "Merge.h"
 #include "Sha256.h"
 #include "Sweep.h"
@@ -109,21 +110,26 @@ TEST(Sha256, GivesThePublishedDigests) {
     EXPECT_EQ(million.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-TEST(Sweep, OneFixedSweepGivesTheSameTablesOnEveryBuildAndForAnyNumberOfThreads) {
+TEST(Sweep, OneFixedSweepGivesTheSameTablesOnEveryBuildAndKernelAndForAnyNumberOfThreads) {
     const Experiment e = FixedSweep();
-    const Tables one = InMemory(e, 1);
-    EXPECT_EQ(one.handed, 42u);
-    for (unsigned jobs : {2u, 3u, 8u}) {
-        const Tables many = InMemory(e, jobs);
-        EXPECT_EQ(many.steps, one.steps) << jobs << " threads";
-        EXPECT_EQ(many.runs, one.runs) << jobs << " threads";
+    for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
+        if (!growth::ForceKernelPath(path)) continue;
+        SCOPED_TRACE(growth::KernelPathName(path));
+        const Tables one = InMemory(e, 1);
+        EXPECT_EQ(one.handed, 42u);
+        for (unsigned jobs : {2u, 3u, 8u}) {
+            const Tables many = InMemory(e, jobs);
+            EXPECT_EQ(many.steps, one.steps) << jobs << " threads";
+            EXPECT_EQ(many.runs, one.runs) << jobs << " threads";
+        }
+        // Linux on x86-64 (GCC, Clang), on ARM64, Windows: one digest each.
+        EXPECT_EQ(Hex(one.steps), "749c265d016e25ec3bb5066ddb5d9103e1290cf76092956f819dc686750bf327");
+        EXPECT_EQ(Hex(one.runs), "52934373d1b3d2f5b6a01395605fbc99e9c50775963122718aeaab0551f8882d");
+        // The failures this sweep is made to have.
+        EXPECT_NE(one.runs.find(",failed,1,0,0,EOverflow,Gleitkommaüberlauf.,"), std::string::npos);
+        EXPECT_NE(one.runs.find(",EInvalidOp,Ungültige Gleitkommaoperation.,"), std::string::npos);
     }
-    // Linux on x86-64 (GCC, Clang), on ARM64, Windows: one digest each.
-    EXPECT_EQ(Hex(one.steps), "749c265d016e25ec3bb5066ddb5d9103e1290cf76092956f819dc686750bf327");
-    EXPECT_EQ(Hex(one.runs), "52934373d1b3d2f5b6a01395605fbc99e9c50775963122718aeaab0551f8882d");
-    // The failures this sweep is made to have.
-    EXPECT_NE(one.runs.find(",failed,1,0,0,EOverflow,Gleitkommaüberlauf.,"), std::string::npos);
-    EXPECT_NE(one.runs.find(",EInvalidOp,Ungültige Gleitkommaoperation.,"), std::string::npos);
+    growth::ForceKernelPath(std::nullopt);
 }
 
 TEST(Sweep, HandsRowsOverInRunOrderWithFewRunsAhead) {
