@@ -191,17 +191,19 @@ private:
     std::unique_ptr<experiments::SweepFolder> FFolder;
 };
 
-// One run with every recorded step's states and grey levels, on a thread of
-// its own so that Ctrl+C is seen while it runs.
-py::dict Run(const experiments::ExperimentTexts& texts) {
+// One run with every recorded step's states and grey levels, on threads of
+// its own so that Ctrl+C is seen while it runs: a large grid's steps on up
+// to `jobs` of them (the same bits).
+py::dict Run(const experiments::ExperimentTexts& texts, unsigned jobs) {
     const experiments::Experiment experiment = ExperimentOf(texts);
-    experiments::CheckMemory(experiment, 1, true);
+    experiments::CheckMemory(experiment, jobs, true);
     const experiments::GridSize size = experiment.sizes.at(0);
     std::vector<std::int64_t> recordedSteps;
     std::vector<double> states;
     std::vector<std::int32_t> greyLevels;
     std::optional<experiments::RunRows> rows;
     experiments::SweepOptions options;
+    options.jobs = jobs;
     options.poll = CheckSignals;
     options.framesOf = [&](std::uint64_t) -> experiments::RecordedGrid {
         return [&](std::int64_t step, const StateGrid& grid) {
@@ -414,11 +416,11 @@ PYBIND11_MODULE(_growth, module) {
     module.def(
         "run",
         [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,
-           const std::string& every, const std::vector<std::string>& until) {
-            return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {}, until));
+           const std::string& every, const std::vector<std::string>& until, unsigned jobs) {
+            return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {}, until), jobs);
         },
         py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
-        py::arg("until") = std::vector<std::string>{},
+        py::arg("until") = std::vector<std::string>{}, py::arg("jobs") = 1u,
         "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("summarize", &Summarize, py::arg("measures"), py::arg("values"), py::arg("step_runs"), py::arg("steps"),
                py::arg("runs"), py::arg("alphas"), py::arg("cols"), py::arg("rows"), py::arg("outcomes"),

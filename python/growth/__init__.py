@@ -240,8 +240,17 @@ def _list(values, name: str, convert) -> list:
     return items
 
 
+def _jobs(jobs) -> int:
+    # A number of threads, the machine's processor count by default.
+    if jobs is None:
+        jobs = os.cpu_count() or 1
+    if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
+        raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
+    return int(jobs)
+
+
 def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1,
-        until: Union[str, Sequence[str], None] = None) -> Result:
+        until: Union[str, Sequence[str], None] = None, jobs: Optional[int] = None) -> Result:
     """Run the model once.
 
     The grid is seeded as the window's "new setup" seeds it from ``seed``,
@@ -269,6 +278,10 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
         instance ``"max_share>=0.9"``): the run ends at the first step, 0
         included, where any of them holds, with the outcome ``"stopped"``
         and that step recorded.
+    jobs : int, optional
+        Threads for the steps of a large grid (from 131 072 cells on; a
+        smaller one takes one): the same bits on any number. The default is
+        the machine's processor count.
 
     Returns
     -------
@@ -293,7 +306,7 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
     >>> result.measures[["step", "max_share"]].tail(1)  # doctest: +SKIP
     """
     found = _engine(_growth.run, _text(alpha, "alpha"), _size_text(size), _whole(seed, "seed"), _whole(steps, "steps"),
-                    _whole(every, "every"), _rules(until))
+                    _whole(every, "every"), _rules(until), _jobs(jobs))
     row = _runs_table(found["runs_table"].encode())
     first = row.iloc[0]
     ending = Ending(outcome=first["outcome"], steps_done=int(first["steps_done"]),
@@ -392,10 +405,7 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         On a cluster: some chunks failed; the error names their runs and
         holds the other chunks' rows.
     """
-    if jobs is None:
-        jobs = os.cpu_count() or 1
-    if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= int(jobs) <= 4096:
-        raise ValueError(f"jobs: {jobs!r} is not a number of threads (1 to 4096)")
+    jobs = _jobs(jobs)
     texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until, points)
     total = _engine(_growth.run_count, *texts)
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))

@@ -106,6 +106,12 @@ def test_the_number_of_threads_changes_nothing():
     many = growth.sweep(alpha=[1.5, 2.5], seeds="0:9", steps=15, jobs=7, progress=False)
     pd.testing.assert_frame_equal(one.steps, many.steps, check_exact=True)
     pd.testing.assert_frame_equal(one.runs, many.runs, check_exact=True)
+    # One grid large enough for its steps to be shared among threads.
+    alone = growth.run(0.95, 3, size=(400, 400), steps=3, jobs=1)
+    shared = growth.run(0.95, 3, size=(400, 400), steps=3, jobs=5)
+    assert alone.states.tobytes() == shared.states.tobytes()
+    assert alone.grey_levels.tobytes() == shared.grey_levels.tobytes()
+    pd.testing.assert_frame_equal(alone.measures, shared.measures, check_exact=True)
 
 
 def test_a_run_s_arrays_hold_what_its_rows_say():
@@ -163,6 +169,7 @@ def test_a_failing_run_raises_nothing_and_tells_its_end():
     (lambda: growth.sweep(measures=["entropy"], progress=False), ValueError, "measures:"),
     (lambda: growth.sweep(seeds="1:3", repetitions=2, seed=1, progress=False), ValueError, "give seeds, or repetitions"),
     (lambda: growth.sweep(jobs=0, progress=False), ValueError, "jobs:"),
+    (lambda: growth.run(1.9, 1, jobs=0), ValueError, "jobs:"),
     (lambda: growth.sweep(alpha=[], progress=False), ValueError, "alpha: the list is empty"),
     (lambda: growth.sweep(seeds=[], progress=False), ValueError, "seeds: the list is empty"),
     (lambda: growth.sweep(seeds=[1, 1], progress=False), ValueError, "seed 1 is given twice"),
@@ -189,6 +196,26 @@ def test_the_progress_bar_counts_the_runs_where_a_person_watches(capsys, monkeyp
     monkeypatch.setattr(sys.stderr, "isatty", lambda: True)
     growth.sweep(alpha=[1.1, 1.2], seeds="0:4", steps=2, progress=True)
     assert "10/10" in capsys.readouterr().err
+
+
+def test_every_kernel_gives_the_same_run_and_one_this_processor_lacks_is_refused_at_import():
+    info = growth.build_info()
+    assert info["kernel"] in info["kernels_run_here"] and "baseline" in info["kernels_run_here"]
+    assert set(info["kernels_run_here"]) <= set(info["kernels_built"])
+    probe = ("import hashlib, growth; r = growth.run(1.9, 7, size=(300, 250), steps=4, jobs=3); "
+             "print(growth.build_info()['kernel'], hashlib.sha256(r.states.tobytes()).hexdigest())")
+    digests = set()
+    for kernel in info["kernels_run_here"]:
+        done = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, GROWTH_KERNEL=kernel),
+                              capture_output=True, text=True, check=True)
+        named, digest = done.stdout.split()
+        assert named == kernel
+        digests.add(digest)
+    assert len(digests) == 1
+    refused = subprocess.run([sys.executable, "-c", "import growth"], env=dict(os.environ, GROWTH_KERNEL="avx3"),
+                             capture_output=True, text=True)
+    assert refused.returncode == 1
+    assert refused.stderr.strip().splitlines()[-1].startswith("ImportError: growth: GROWTH_KERNEL=avx3 names no kernel")
 
 
 @pytest.mark.parametrize("hidden", ["numpy", "pandas"])
