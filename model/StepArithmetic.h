@@ -83,5 +83,10 @@ std::size_t StepChunk(const double* states, double* nextStates, std::int32_t* ne
 // in [0.99, 2.01) times 2^twoPower.
 DoubleDouble LnApproximation(DoubleDouble q, int scale);
 DoubleDouble ExpApproximation(DoubleDouble p, int& twoPower);
+// The shorter approximations behind the one test that decides most cells:
+// ln within an absolute 2^-75, exp within a relative 2^-75, with the same
+// arguments and results.
+DoubleDouble ShortLnApproximation(DoubleDouble q, int scale);
+DoubleDouble ShortExpApproximation(DoubleDouble p, int& twoPower);
 
 }  // namespace growth::GROWTH_STEP_ARITHMETIC_NAMESPACE

@@ -94,6 +94,8 @@ StepTables MakeStepTables() {
     t.ln2 = ConstantAsDoubles(tables::kLn2, 42);
     t.ln2By65536 = ConstantAsDoubles(tables::kLn2By65536, 26);
     t.ln2By65536Third = ConstantRemainder(tables::kLn2By65536, 26 + 53);
+    t.ln2By256 = ConstantAsDoubles(tables::kLn2By256, 34);
+    t.ln2By256Third = ConstantRemainder(tables::kLn2By256, 34 + 53);
     for (int i = 0; i < 193; ++i) {
         t.coarse[i] = {static_cast<double>(tables::kLnTable[i].reciprocal) * 0x1p-16, ConstantAsDoubles(tables::kLnTable[i].minusLnC)};
         t.fine[i] = {static_cast<double>(tables::kLnFineTable[i].reciprocal) * 0x1p-24,

@@ -12,6 +12,8 @@ struct StepTables {
     DoubleDouble ln2;         // high part of 42 bits: e ln 2 is exact for |e| < 2^11
     DoubleDouble ln2By65536;  // high part of 26 bits, then 53
     double ln2By65536Third;
+    DoubleDouble ln2By256;  // high part of 34 bits (k h exact for |k| < 2^19), then 53
+    double ln2By256Third;
     // Each step of ln's reduction as one entry, c and -ln c, so that a
     // cell's look-up reads one cache line.
     struct LnStep {

@@ -28,17 +28,22 @@ struct Functions {
     DoubleDouble (*ln)(DoubleDouble, int);
     DoubleDouble (*exp)(DoubleDouble, int&);
     bool (*round)(double, double, double, double&, double&);
+    DoubleDouble (*shortLn)(DoubleDouble, int);
+    DoubleDouble (*shortExp)(DoubleDouble, int&);
 };
 
 std::vector<Functions> Variants() {
     std::vector<Functions> variants{
-        {"baseline", &growth::baseline::LnApproximation, &growth::baseline::ExpApproximation, &growth::baseline::RoundTo64Bits}};
+        {"baseline", &growth::baseline::LnApproximation, &growth::baseline::ExpApproximation, &growth::baseline::RoundTo64Bits,
+         &growth::baseline::ShortLnApproximation, &growth::baseline::ShortExpApproximation}};
 #ifdef GROWTH_KERNEL_X86
     if (growth::KernelPathAvailable(growth::KernelPath::kAvx2))
-        variants.push_back({"avx2", &growth::avx2::LnApproximation, &growth::avx2::ExpApproximation, &growth::avx2::RoundTo64Bits});
+        variants.push_back({"avx2", &growth::avx2::LnApproximation, &growth::avx2::ExpApproximation, &growth::avx2::RoundTo64Bits,
+                            &growth::avx2::ShortLnApproximation, &growth::avx2::ShortExpApproximation});
     if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
-        variants.push_back(
-            {"avx512", &growth::avx512::LnApproximation, &growth::avx512::ExpApproximation, &growth::avx512::RoundTo64Bits});
+        variants.push_back({"avx512", &growth::avx512::LnApproximation, &growth::avx512::ExpApproximation,
+                            &growth::avx512::RoundTo64Bits, &growth::avx512::ShortLnApproximation,
+                            &growth::avx512::ShortExpApproximation});
 #endif
     return variants;
 }
@@ -117,6 +122,59 @@ TEST(StepArithmeticAccuracy, ExpStaysWellInsideTheBoundTheRoundingsTake) {
         }
         std::printf("%s exp: largest relative error 2^%.1f\n", f.name, std::log2(worst));
         EXPECT_LT(worst, kTakenBound / 64);
+    }
+}
+
+// A quotient as the one-test path has it: h and the remainder's quotient,
+// any double within ulp(h) / 2.
+DoubleDouble FullLowPart(double x, std::mt19937_64& random) {
+    const double ulp = std::nextafter(x, INFINITY) - x;
+    return {x, std::uniform_real_distribution<double>(-0.5, 0.5)(random) * ulp};
+}
+
+// The one test takes ln within an absolute 2^-75 and exp within a relative
+// 2^-75; their arguments give 2^-76.5 and 2^-78.
+TEST(StepArithmeticAccuracy, TheShortLnAndExpStayInsideTheBoundsTheOneTestTakes) {
+    for (const Functions& f : Variants()) {
+        SCOPED_TRACE(f.name);
+        std::mt19937_64 random(13);
+        double worstLn = 0, worstExp = 0;
+        for (long n = 0; n < SampleCount(); ++n) {
+            // Quotients as the step's ln meets them; a third within 2^-8 of
+            // 1, a sixth at the coarse table's half-way points, where the
+            // reduced argument is largest.
+            double x = std::exp2(std::uniform_real_distribution<double>(-60, 60)(random));
+            if (n % 3 == 0) x = 1 + std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -8 - static_cast<int>(random() % 50));
+            if (n % 6 == 1) x = std::ldexp((192.5 + static_cast<double>(random() % 192)) / 256, static_cast<int>(random() % 40) - 20);
+            const DoubleDouble q = FullLowPart(x, random);
+            const int scale = n % 16 == 0 ? -600 : 0;
+            Mpfr exact(300), argument(300), shift(300), difference(300);
+            mpfr_set_d(*argument, q.h, MPFR_RNDN);
+            mpfr_add_d(*argument, *argument, q.l, MPFR_RNDN);
+            mpfr_log(*exact, *argument, MPFR_RNDN);
+            mpfr_const_log2(*shift, MPFR_RNDN);
+            mpfr_mul_si(*shift, *shift, scale, MPFR_RNDN);
+            mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
+            const DoubleDouble ln = f.shortLn(q, scale);
+            mpfr_set_d(*difference, ln.h, MPFR_RNDN);
+            mpfr_add_d(*difference, *difference, ln.l, MPFR_RNDN);
+            mpfr_sub(*difference, *difference, *exact, MPFR_RNDN);
+            worstLn = std::max(worstLn, std::fabs(mpfr_get_d(*difference, MPFR_RNDN)));
+            // Exponents over the whole fast range, and near 0.
+            double y = std::uniform_real_distribution<double>(-707, 709)(random);
+            if (n % 2 == 0) y = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -static_cast<int>(random() % 70));
+            const DoubleDouble p = FullLowPart(y, random);
+            mpfr_set_d(*argument, p.h, MPFR_RNDN);
+            mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
+            mpfr_exp(*exact, *argument, MPFR_RNDN);
+            int twoPower = 0;
+            const DoubleDouble value = f.shortExp(p, twoPower);
+            worstExp = std::max(worstExp, RelativeError(value, twoPower, exact));
+        }
+        std::printf("%s short ln: largest absolute error 2^%.1f; short exp: largest relative error 2^%.1f\n", f.name,
+                    std::log2(worstLn), std::log2(worstExp));
+        EXPECT_LT(worstLn, 0x1p-76);
+        EXPECT_LT(worstExp, 0x1p-77);
     }
 }
 
