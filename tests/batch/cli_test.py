@@ -676,10 +676,11 @@ class Interrupted(Folder):
         self.assertEqual(self.tables("full"), whole)
         self.assert_metadata_digests("full")
 
-    def stopped_within(self, args, wait_until, seconds):
+    def stopped_within(self, args, wait_until, seconds, env=None):
         """Starts growth-batch, sends SIGINT once wait_until() is true, and
         returns its exit code and how long it took to end after the signal."""
-        process = subprocess.Popen(COMMAND + args, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        process = subprocess.Popen(COMMAND + args, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   env=env)
         deadline = time.monotonic() + 120
         while not wait_until() and time.monotonic() < deadline:
             time.sleep(0.01)
@@ -701,10 +702,12 @@ class Interrupted(Folder):
         self.assertEqual(code, 130, stderr)
         self.assertLess(took, 3)
         self.assert_valid_up_to_a_run("no-steps")
-        # One run whose every step takes some ten seconds: it ends inside a step.
+        # One run whose seeding and every step take some seconds each (144
+        # million cells on the slowest kernel): it ends inside one of them.
         started = time.monotonic()
-        code, took, stderr = self.stopped_within(["--size", "7000x7000", "--measures", "mean", "--steps", "3", "--jobs",
-                                                  "1", "--out", "big"], lambda: time.monotonic() > started + 4, 30)
+        code, took, stderr = self.stopped_within(["--size", "12000x12000", "--measures", "mean", "--steps", "1000",
+                                                  "--jobs", "1", "--out", "big"], lambda: time.monotonic() > started + 4, 30,
+                                                 env=dict(os.environ, GROWTH_KERNEL="baseline"))
         self.assertEqual(code, 130, stderr)
         self.assertLess(took, 3)
         self.assertEqual(lines(self.path("big", "runs.csv")), [lines(self.path("big", "runs.csv"))[0]])
