@@ -91,13 +91,10 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     auto pulse = [stop] {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw RunStopped{};
     };
-    auto cellPulse = [&pulse](std::size_t cell) {
-        if ((cell & (MeasureCalculator::kPulseCells - 1)) == 0) pulse();
-    };
     auto seeded = [&] {
         StateGrid grid(size.cols, size.rows);
         rtl::RandomGenerator generator(p.seed);
-        growth::SeedStates(grid, [&] { return generator.Next(); }, cellPulse);
+        growth::SeedGrid(grid, generator, pulse);
         return grid;
     };
     // The alpha a step reads for every cell: the value given once. One that

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProcessorFeatures.h"
+#include "Random.h"
 #include "StateGrid.h"
 #include "StepArithmeticVariants.h"
 #include "UninitializedAllocator.h"
@@ -223,6 +224,27 @@ std::optional<std::string> KernelSettingProblem() {
     if (!named) return head + " names no kernel (this build has " + list(false) + ")";
     if (!InBuild(*named)) return head + ": this build has no such kernel (it has " + list(false) + ")";
     return head + ": this processor lacks " + setting + " (it runs " + list(true) + ")";
+}
+
+std::int32_t GreyLevelOfRandom(std::uint32_t k) {
+    const std::uint64_t x = 255 * static_cast<std::uint64_t>(k);
+    const std::uint64_t whole = x >> 32, fraction = x & 0xFFFFFFFFu;
+    const bool up = fraction > 0x80000000u || (fraction == 0x80000000u && (whole & 1) != 0);
+    return static_cast<std::int32_t>(whole + (up ? 1 : 0));
+}
+
+void SeedGrid(StateGrid& grid, rtl::RandomGenerator& generator, const std::function<void()>& pulse) {
+    const std::span<double> states = grid.States();
+    const std::span<std::int32_t> greys = grid.GreyLevels();
+    for (std::size_t start = 0; start < states.size(); start += kKernelBlock) {
+        pulse();
+        const std::size_t end = std::min(states.size(), start + kKernelBlock);
+        for (std::size_t cell = start; cell < end; ++cell) {
+            const std::uint32_t k = generator.Next32();
+            states[cell] = static_cast<double>(k) * 0x1p-32;
+            greys[cell] = GreyLevelOfRandom(k);
+        }
+    }
 }
 
 KernelCellCounts KernelCellCountsSoFar() {

@@ -14,6 +14,9 @@
 #include <vector>
 
 class StateGrid;
+namespace rtl {
+class RandomGenerator;
+}
 
 namespace growth {
 
@@ -61,6 +64,17 @@ std::optional<std::string> KernelSettingProblem();
 struct StepMoments;
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
               std::size_t& cell, StepMoments* moments = nullptr, unsigned threads = 1);
+
+// Seeds every cell of the grid as SeedStates (GrowthStep.h) seeds it from
+// generator.Next(): the same states and grey levels, the grey level in
+// integers instead of the extended format (GreyLevelOfRandom); pulse()
+// before every kKernelBlock cells.
+void SeedGrid(StateGrid& grid, rtl::RandomGenerator& generator, const std::function<void()>& pulse);
+
+// The grey level SeedCell gives the state k / 2^32: 255 k / 2^32 rounded
+// to the nearest integer, ties to even. 255 k < 2^40 is exact in the
+// extended format, so the rule's product is exact and its rounding is this.
+std::int32_t GreyLevelOfRandom(std::uint32_t k);
 
 // A step's first pass alone (the running sum rounded as the step rounds it,
 // the largest state, the mean), for the measures of a grid; the same

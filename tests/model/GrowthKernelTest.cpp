@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ElementaryFunctions.h"
@@ -17,6 +18,7 @@
 #include "FloatMath.h"
 #include "GrowthKernel.h"
 #include "GrowthStep.h"
+#include "Random.h"
 #include "StateGrid.h"
 
 #include "StepArithmeticVariants.h"
@@ -398,6 +400,38 @@ TEST(GrowthKernel, TheWidestVariantThisProcessorRunsIsChosenAndNoOtherCanBeForce
     EXPECT_EQ(growth::KernelPathName(growth::CurrentKernelPath()), std::string(growth::KernelPathName(widest)));
     EXPECT_FALSE(growth::KernelSettingProblem().has_value());
     if (!lacking.empty()) GTEST_SKIP() << "this processor lacks " << lacking << ": those variants are not tested here";
+}
+
+}  // namespace
+
+namespace {
+
+// Headless seeding against the rule's: the same states and grey levels,
+// the grey level of every kind of state (the one tie, 0.5, goes to 128).
+TEST(GrowthKernel, SeedingGivesTheRulesStatesAndGreyLevels) {
+    auto ruleGrey = [](std::uint32_t k) { return growth::GreyLevelOf(rtl::Mul(255, static_cast<double>(k) * 0x1p-32)); };
+    std::vector<std::uint32_t> ks{0, 1, 0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu};
+    // The states whose 255 k / 2^32 lies within 2^-32 of a half.
+    for (std::uint64_t whole = 0; whole < 255; ++whole) {
+        const std::uint64_t half = (2 * whole + 1) << 31;
+        for (const std::uint64_t x : {half / 255, half / 255 + 1}) ks.push_back(static_cast<std::uint32_t>(x));
+    }
+    std::mt19937 random(3);
+    for (int n = 0; n < 1000000; ++n) ks.push_back(static_cast<std::uint32_t>(random()));
+    int wrong = 0;
+    for (const std::uint32_t k : ks)
+        if (growth::GreyLevelOfRandom(k) != ruleGrey(k) && wrong++ < 5)
+            ADD_FAILURE() << "k " << k << ": " << growth::GreyLevelOfRandom(k) << ", not " << ruleGrey(k);
+    EXPECT_EQ(growth::GreyLevelOfRandom(0x80000000u), 128);
+    for (const auto& [cols, rows, seed] : {std::tuple{20, 20, 7u}, std::tuple{1, 1, 0u}, std::tuple{700, 300, 4000000000u}}) {
+        StateGrid rule(cols, rows), kernel(cols, rows);
+        rtl::RandomGenerator ruleGenerator(seed), kernelGenerator(seed);
+        growth::SeedStates(rule, [&] { return ruleGenerator.Next(); }, growth::NoCallback{});
+        int pulses = 0;
+        growth::SeedGrid(kernel, kernelGenerator, [&] { ++pulses; });
+        ExpectSameGrids(rule, kernel);
+        EXPECT_EQ(static_cast<std::size_t>(pulses), (rule.CellCount() + growth::kKernelBlock - 1) / growth::kKernelBlock);
+    }
 }
 
 }  // namespace
