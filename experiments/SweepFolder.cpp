@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "FileSync.h"
 #include "SweepRecord.h"
@@ -104,6 +105,28 @@ void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) 
 void SweepFolder::Write(const RunRows& rows) { WriteRuns(rows.steps, rows.runRow, 1); }
 
 void SweepFolder::WriteRuns(const std::string& steps, const std::string& runs, std::uint64_t count) {
+    // Each run's runs.csv row begins with its number, as its steps.csv rows
+    // do: the rows are cut at the first line of another run.
+    std::size_t stepsAt = 0, runsAt = 0;
+    while (count > 1) {
+        const std::size_t runEnd = runs.find('\n', runsAt);
+        const std::size_t comma = runs.find(',', runsAt);
+        if (runEnd == std::string::npos || comma == std::string::npos || comma > runEnd) break;
+        const std::string_view prefix(runs.data() + runsAt, comma + 1 - runsAt);
+        std::size_t stepsEnd = stepsAt;
+        while (stepsEnd < steps.size() && std::string_view(steps).substr(stepsEnd, prefix.size()) == prefix) {
+            const std::size_t lineEnd = steps.find('\n', stepsEnd);
+            stepsEnd = lineEnd == std::string::npos ? steps.size() : lineEnd + 1;
+        }
+        AppendRuns(steps.substr(stepsAt, stepsEnd - stepsAt), runs.substr(runsAt, runEnd + 1 - runsAt), 1);
+        stepsAt = stepsEnd;
+        runsAt = runEnd + 1;
+        --count;
+    }
+    AppendRuns(steps.substr(stepsAt), runs.substr(runsAt), count);
+}
+
+void SweepFolder::AppendRuns(const std::string& steps, const std::string& runs, std::uint64_t count) {
     auto append = [](Table& table, const std::string& text) {
         return std::fwrite(text.data(), 1, text.size(), table.file.get()) == text.size() && std::fflush(table.file.get()) == 0;
     };

@@ -49,7 +49,9 @@ public:
     // checkpoint follows when the last one is a few seconds old.
     void Write(const RunRows& rows);
     // The same for `count` consecutive runs at once, their rows as the
-    // tables hold them (a chunk a cluster's worker ran).
+    // tables hold them (a chunk a cluster's worker ran), appended run by
+    // run, so that a process killed on the way leaves one run torn at most,
+    // as resume expects.
     void WriteRuns(const std::string& steps, const std::string& runs, std::uint64_t count);
 
     // A checkpoint: both tables synced to the disk, then metadata.json
@@ -68,6 +70,9 @@ public:
     static constexpr int kCheckpointSeconds = 2;
 
 private:
+    // Appends the rows of `count` runs to the tables at once.
+    void AppendRuns(const std::string& steps, const std::string& runs, std::uint64_t count);
+
     struct Table {
         std::filesystem::path path;
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
