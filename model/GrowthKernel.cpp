@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ParallelFirstPass.h"
 #include "ProcessorFeatures.h"
 #include "Random.h"
 #include "StateGrid.h"
@@ -23,13 +24,16 @@ struct Variant {
     decltype(&baseline::SecondPass) secondPass;
     decltype(&baseline::StepChunk) stepChunk;
     decltype(&baseline::TheilTermsFast) theilTerms;
+    SumFromFunction sumFrom;
 };
 
 constexpr Variant kBaselineVariant{&baseline::FirstPass, &baseline::SecondPass, &baseline::StepChunk,
-                                   &baseline::TheilTermsFast};
+                                   &baseline::TheilTermsFast, &baseline::SumFrom};
 #ifdef GROWTH_KERNEL_X86
-constexpr Variant kAvx2Variant{&avx2::FirstPass, &avx2::SecondPass, &avx2::StepChunk, &avx2::TheilTermsFast};
-constexpr Variant kAvx512Variant{&avx512::FirstPass, &avx512::SecondPass, &avx512::StepChunk, &avx512::TheilTermsFast};
+constexpr Variant kAvx2Variant{&avx2::FirstPass, &avx2::SecondPass, &avx2::StepChunk, &avx2::TheilTermsFast,
+                               &avx2::SumFrom};
+constexpr Variant kAvx512Variant{&avx512::FirstPass, &avx512::SecondPass, &avx512::StepChunk, &avx512::TheilTermsFast,
+                                 &avx512::SumFrom};
 #endif
 
 const Variant& VariantOf(KernelPath path) {
@@ -255,9 +259,20 @@ void TheilTerms(const double* z, std::size_t count, double mean, double* terms, 
     VariantOf(CurrentKernelPath()).theilTerms(z, count, mean, terms, decided);
 }
 
-StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse) {
+// Threads pay from about two blocks each.
+unsigned UsefulThreads(unsigned threads, std::size_t cells) {
+    return static_cast<unsigned>(std::min<std::size_t>(threads, cells / (2 * kKernelBlock)));
+}
+
+StepMoments FirstPassOn(const Variant& variant, const StateGrid& grid, unsigned threads, const std::function<void()>& pulse,
+                        std::uint64_t& rule) {
+    if (threads > 1) return ParallelFirstPass(grid.States(), grid.CellCount32(), threads, pulse, variant.sumFrom, rule);
+    return variant.firstPass(grid.States(), grid.CellCount32(), pulse, rule);
+}
+
+StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse, unsigned threads) {
     std::uint64_t rule = 0;
-    return VariantOf(CurrentKernelPath()).firstPass(grid.States(), grid.CellCount32(), pulse, rule);
+    return FirstPassOn(VariantOf(CurrentKernelPath()), grid, UsefulThreads(threads, grid.CellCount()), pulse, rule);
 }
 
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
@@ -273,7 +288,8 @@ void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const
         }
     } count{rule, 2 * grid.CellCount()};
     cell = kBeforeSecondPass;
-    const StepMoments moments = variant.firstPass(grid.States(), grid.CellCount32(), pulse, rule);
+    const unsigned useful = UsefulThreads(threads, grid.CellCount());
+    const StepMoments moments = FirstPassOn(variant, grid, useful, pulse, rule);
     if (firstPass != nullptr) *firstPass = moments;
     cell = 0;
     const double alpha = alphaOfStep();
@@ -285,8 +301,6 @@ void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const
         const rtl::Extended greyScale = GreyScaleOf(moments.max);
         const double greyHigh = greyScale.ToDouble();
         const StepConstants k{moments.mean, alpha, {greyHigh, (greyScale - greyHigh).ToDouble()}};
-        // Threads pay from about two blocks each.
-        const unsigned useful = static_cast<unsigned>(std::min<std::size_t>(threads, grid.CellCount() / (2 * kKernelBlock)));
         if (useful > 1) ParallelSecondPass(variant, grid, k, greyScale, useful, pulse, cell, rule);
         else variant.secondPass(grid.States(), grid.GreyLevels(), k, greyScale, pulse, cell, rule);
         return;

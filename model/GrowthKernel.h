@@ -56,11 +56,11 @@ std::optional<std::string> KernelSettingProblem();
 // as a per-cell alpha would). `cell` tells where the second pass got to, as
 // GrowthStep's does; the cells before a failure hold their new values.
 // The first pass's sum, maximum and mean go to *moments when it is given,
-// before the second pass begins. With threads > 1 a large grid's second
-// pass is split across that many threads (the first pass, whose sum is
-// rounded cell after cell, stays on this one), with the same bits and the
-// same failures; it takes 12 more bytes a cell, on this thread, for the
-// steps that follow.
+// before the second pass begins. With threads > 1 a large grid's passes
+// are split across that many threads (the first pass's sum, rounded cell
+// after cell, composed exactly from its chunks: ParallelFirstPass.h), with
+// the same bits and the same failures; it takes 12 more bytes a cell, on
+// this thread, for the steps that follow.
 struct StepMoments;
 void StepGrid(StateGrid& grid, const std::function<double()>& alphaOfStep, const std::function<void()>& pulse,
               std::size_t& cell, StepMoments* moments = nullptr, unsigned threads = 1);
@@ -78,8 +78,9 @@ std::int32_t GreyLevelOfRandom(std::uint32_t k);
 
 // A step's first pass alone (the running sum rounded as the step rounds it,
 // the largest state, the mean), for the measures of a grid; the same
-// values, and the same errors, as the rule's MomentsOf.
-StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse);
+// values, and the same errors, as the rule's MomentsOf, on any number of
+// threads (a large grid's pass is shared among them, as StepGrid's is).
+StepMoments MomentsOfGrid(const StateGrid& grid, const std::function<void()>& pulse, unsigned threads = 1);
 
 // Theil's terms r ln r - (r - 1), r := z[i] / mean, with the bits of the
 // measures' extended-format computation (r, ln r, r ln r, r - 1 and the

@@ -66,6 +66,9 @@ void TheilTermsFast(const double* z, std::size_t count, double mean, double* ter
 // constants checked by the caller (GrowthKernel.cpp).
 StepMoments FirstPass(std::span<const double> states, std::int32_t cellCount, const std::function<void()>& pulse,
                       std::uint64_t& ruleCells);
+// The first pass's running sum and maximum carried on from `from` over
+// cells [0, count), as the pass takes them (the mean is not set).
+StepMoments SumFrom(StepMoments from, const double* states, std::size_t count, std::uint64_t& ruleCells);
 void SecondPass(std::span<double> states, std::span<std::int32_t> greys, const StepConstants& k, rtl::Extended greyScale,
                 const std::function<void()>& pulse, std::size_t& cell, std::uint64_t& ruleCells);
 

@@ -435,3 +435,73 @@ TEST(GrowthKernel, SeedingGivesTheRulesStatesAndGreyLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first pass shared among threads against the rule's pass cell by
+// cell: the same sum, maximum and mean, bit for bit, or the same error,
+// on grids whose running sum crosses many powers of two, meets ties of both
+// roundings, or holds states the composition cannot take.
+TEST(GrowthKernel, TheFirstPassOnSeveralThreadsHasTheRulesSumMaximumAndMean) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr std::size_t kCells = 600 * 700;
+    struct Case {
+        const char* name;
+        double (*state)(std::size_t cell, std::mt19937_64& random);
+    } cases[] = {
+        {"uniform", [](std::size_t, std::mt19937_64& r) { return std::uniform_real_distribution<double>()(r); }},
+        {"growing over 2^40", [](std::size_t c, std::mt19937_64&) { return std::exp2(static_cast<double>(c) / 10500.0); }},
+        {"ones", [](std::size_t, std::mt19937_64&) { return 1.0; }},
+        // The sum near 10^6 (binade 2^19, u = 2^-33, w = 2^-44), then states
+        // at half a double's place and half an extended place, and others.
+        {"ties of both roundings",
+         [](std::size_t c, std::mt19937_64& r) {
+             if (c < 1000) return 1000.0;
+             const double kinds[] = {0x1p-34, 0x3p-34, 0x1p-45, 0x3p-45, 0x1p-33, 0x1.8p-30, 0.0, -0.0};
+             return kinds[r() % 8];
+         }},
+        {"zeros and subnormals",
+         [](std::size_t c, std::mt19937_64& r) { return c % 3 == 0 ? 0.0 : std::ldexp(static_cast<double>(r() % 1000), -1074); }},
+        {"a NaN in a later chunk",
+         [](std::size_t c, std::mt19937_64& r) { return c == 300001 ? std::nan("") : std::uniform_real_distribution<double>()(r); }},
+        {"a negative state",
+         [](std::size_t c, std::mt19937_64& r) { return c == 200000 ? -5.0 : std::uniform_real_distribution<double>()(r); }},
+        {"an infinite state", [](std::size_t c, std::mt19937_64&) { return c == 250000 ? kInf : 0.25; }},
+        {"a sum that overflows", [](std::size_t c, std::mt19937_64&) { return c < 300000 ? 1.0 : 1e305; }},
+        {"huge states", [](std::size_t, std::mt19937_64& r) { return std::ldexp(1.0 + static_cast<double>(r() % 7), 990); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateGrid grid(600, 700);
+        std::mt19937_64 random(9);
+        for (std::size_t cell = 0; cell < kCells; ++cell) grid.SetStateOf(cell, c.state(cell, random));
+        std::string ruleError;
+        growth::StepMoments rule;
+        try {
+            rule = growth::MomentsOf(grid, grid.CellCount32());
+        } catch (const Exception& error) {
+            ruleError = error.ClassName();
+        }
+        for (const growth::KernelPath path : growth::KernelPathsOfBuild()) {
+            if (!growth::ForceKernelPath(path)) continue;
+            for (const unsigned threads : {1u, 3u, 16u}) {
+                SCOPED_TRACE(std::string(growth::KernelPathName(path)) + ", " + std::to_string(threads) + " threads");
+                std::string error;
+                growth::StepMoments kernel;
+                try {
+                    kernel = growth::MomentsOfGrid(grid, [] {}, threads);
+                } catch (const Exception& raised) {
+                    error = raised.ClassName();
+                }
+                ASSERT_EQ(error, ruleError);
+                if (!error.empty()) continue;
+                EXPECT_TRUE(SameBits(kernel.sum, rule.sum)) << std::hexfloat << kernel.sum << " " << rule.sum;
+                EXPECT_TRUE(SameBits(kernel.max, rule.max)) << std::hexfloat << kernel.max << " " << rule.max;
+                EXPECT_TRUE(SameBits(kernel.mean, rule.mean)) << std::hexfloat << kernel.mean << " " << rule.mean;
+            }
+        }
+    }
+    growth::ForceKernelPath(std::nullopt);
+}
+
+}  // namespace
