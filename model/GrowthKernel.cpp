@@ -4,14 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ParallelFirstPass.h"
 #include "ProcessorFeatures.h"
 #include "Random.h"
 #include "StateGrid.h"
+#include "ThreadTeam.h"
 #include "StepArithmeticVariants.h"
 #include "UninitializedAllocator.h"
 
@@ -110,26 +109,21 @@ void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConst
         failedAt[c] = first + variant.stepChunk(&states[first], &nextStates[first], &nextGreys[first], n, k, greyScale,
                                                 halt, ruleCellsOf[c]);
     };
-    std::vector<std::thread> workers;
-    auto joinAll = [&] {
-        for (std::thread& worker : workers) worker.join();
-        workers.clear();
-    };
+    // Chunk 0 on this thread, the others on its team; a stop or a failure
+    // on this thread halts the others at their next block.
     auto inParallel = [&](const std::function<void(std::size_t)>& work, const std::function<void(std::size_t)>& own) {
-        try {
-            for (std::size_t c = 1; c < chunks; ++c) workers.emplace_back(work, c);
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: this one does the rest.
-            for (std::size_t c = workers.size() + 1; c < chunks; ++c) work(c);
-        }
-        try {
-            own(0);
-        } catch (...) {
-            halt = true;
-            joinAll();
-            throw;
-        }
-        joinAll();
+        ThreadTeam::OfThisThread().Run(chunks, [&](std::size_t c) {
+            if (c != 0) {
+                work(c);
+                return;
+            }
+            try {
+                own(0);
+            } catch (...) {
+                halt = true;
+                throw;
+            }
+        });
     };
     inParallel(stepChunk, [&](std::size_t) {
         // The first chunk block by block, with the pulse before each.

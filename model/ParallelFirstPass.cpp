@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "ThreadTeam.h"
 
 namespace growth {
 
@@ -25,21 +25,13 @@ struct Chunk {
     std::uint64_t growth[2] = {0, 0};  // D(0), D(1): N's growth from an even and an odd N
 };
 
-// work(first, end) over items [0, count) split into `threads` ranges, this
-// thread taking the first; where the system starts fewer threads, this one
-// does the rest.
+// work(first, end) over items [0, count) split into `threads` ranges, on
+// this thread's team.
 void OnThreads(unsigned threads, std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
     const std::size_t per = (count + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    std::size_t started = per;
-    try {
-        for (; started < count; started += per)
-            workers.emplace_back(work, started, std::min(count, started + per));
-    } catch (const std::system_error&) {
-        work(started, count);
-    }
-    work(0, std::min(count, per));
-    for (std::thread& worker : workers) worker.join();
+    ThreadTeam::OfThisThread().Run((count + per - 1) / per, [&](std::size_t part) {
+        work(part * per, std::min(count, (part + 1) * per));
+    });
 }
 
 void Survey(const double* states, std::size_t count, Chunk& chunk) {
