@@ -1,7 +1,6 @@
 #include "ParallelFirstPass.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -57,7 +56,7 @@ bool GrowthOf(const double* states, std::size_t count, int binade, std::uint64_t
     std::uint64_t total[2] = {0, 0};
     unsigned parity[2] = {0, 1};
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(states[i]);
+        const std::uint64_t bits = rtl::BitCast<std::uint64_t>(states[i]);
         const int field = static_cast<int>((bits >> 52) & 0x7FF);  // -0 too is a 0
         const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | (field != 0 ? std::uint64_t{1} << 52 : 0);
         const int shift = (field != 0 ? field - 1075 : -1074) - gridExponent;
