@@ -49,41 +49,59 @@ void Survey(const double* states, std::size_t count, Chunk& chunk) {
     chunk.ordinary = ordinary;
 }
 
-// D(0) and D(1) of a chunk whose running sum stays in [2^E, 2^(E+1));
-// false for a state at or above 2^(E+1), which takes the sum out of it.
+// The integer nearest y, ties to even, and y less it, for 0 <= y < 2^51:
+// 1.5 x 2^52 has a last place of 1, so adding it rounds y to a whole number.
+constexpr double kShifter = 6755399441055744.0;
+inline std::int64_t Nearest(double y, double& rest) {
+    const double shifted = y + kShifter;
+    rest = y - (shifted - kShifter);
+    return rtl::BitCast<std::int64_t>(shifted) - rtl::BitCast<std::int64_t>(kShifter);
+}
+
+// A cell's growth of N on the grid u = 2^(E-52), y = x / u. With n = RNE(y)
+// and f = y - n in [-1/2, 1/2], G = 2^11 n + RNE(2^11 f) exactly (2^11 n is
+// even, so G's tie goes as its second part's), and that part is +-2^10
+// exactly where 2^11 |f| >= 2^10 - 1/2: a tie of the double's rounding,
+// with q = n, or n - 1 for a negative f. Elsewhere the cell adds n.
+constexpr double kTieFrom = 0.5 - 0x1p-12;
+inline std::uint64_t GrowthAtTie(std::int64_t n, double f, std::uint64_t parity) {
+    const auto q = static_cast<std::uint64_t>(f > 0 ? n : n - 1);
+    return q + ((parity + q) & 1);
+}
+
+// D(0) and D(1) of a chunk whose running sum stays in [2^E, 2^(E+1)),
+// |E| <= 900; false for a state of 2^(E-1) or more (y of 2^51 or more),
+// which a chunk far enough into the grid hardly meets. Ties are rare: a
+// first pass adds the cells' n and looks for them, a second follows the
+// parities through the chunk only where it has one.
 bool GrowthOf(const double* states, std::size_t count, int binade, std::uint64_t growth[2]) {
-    const int gridExponent = binade - 63;  // w
-    std::uint64_t total[2] = {0, 0};
-    unsigned parity[2] = {0, 1};
+    const double limit = std::ldexp(1.0, binade - 1);
+    // x / u exactly: a product with a power of two (where it falls below
+    // 2^-1022 and rounds, n is 0 and f no tie either way).
+    const double toUnits = std::ldexp(1.0, 52 - binade);
+    std::uint64_t total = 0;
+    bool inside = true, ties = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t bits = rtl::BitCast<std::uint64_t>(states[i]);
-        const int field = static_cast<int>((bits >> 52) & 0x7FF);  // -0 too is a 0
-        const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFu) | (field != 0 ? std::uint64_t{1} << 52 : 0);
-        const int shift = (field != 0 ? field - 1075 : -1074) - gridExponent;
-        // A state of 2^E or more takes any sum of the binade out of it.
-        if (field - 1023 >= binade) return false;
-        // G: x / w to the nearest integer, ties to even (below 2^63, as x
-        // is below 2^E; 0 where x < w / 2).
-        std::uint64_t g = 0;
-        if (shift >= 0) {
-            g = significand << shift;
-        } else if (shift > -54) {
-            const int s = -shift;
-            g = significand >> s;
-            const std::uint64_t rest = significand & ((std::uint64_t{1} << s) - 1), half = std::uint64_t{1} << (s - 1);
-            g += (rest > half || (rest == half && (g & 1) != 0)) ? 1 : 0;
-        }
-        const std::uint64_t q = g >> 11, r = g & 2047;
-        const std::uint64_t up = r > 1024 ? 1 : 0;
-        const bool tie = r == 1024;
-        for (int start = 0; start < 2; ++start) {
-            const std::uint64_t d = q + up + (tie && ((parity[start] + q) & 1) != 0 ? 1 : 0);
-            total[start] += d;
-            parity[start] = static_cast<unsigned>((parity[start] + d) & 1);
-        }
+        const double x = states[i];
+        inside &= x < limit;
+        double f = 0;
+        total += static_cast<std::uint64_t>(Nearest(x < limit ? x * toUnits : 0, f));
+        ties |= std::fabs(f) >= kTieFrom;
     }
-    growth[0] = total[0];
-    growth[1] = total[1];
+    if (!inside) return false;
+    growth[0] = growth[1] = total;
+    if (!ties) return true;
+    for (int start = 0; start < 2; ++start) {
+        std::uint64_t sum = 0, parity = static_cast<std::uint64_t>(start);
+        for (std::size_t i = 0; i < count; ++i) {
+            double f = 0;
+            const std::int64_t n = Nearest(states[i] * toUnits, f);
+            const std::uint64_t d = std::fabs(f) >= kTieFrom ? GrowthAtTie(n, f, parity) : static_cast<std::uint64_t>(n);
+            sum += d;
+            parity = (parity + d) & 1;
+        }
+        growth[start] = sum;
+    }
     return true;
 }
 
@@ -106,7 +124,7 @@ StepMoments ParallelFirstPass(std::span<const double> states, std::int32_t cellC
         int exponent = 0;
         std::frexp(before, &exponent);
         chunk.binade = exponent - 1;
-        chunk.composable = chunk.ordinary && before > 0 && chunk.binade >= -1000 && chunk.binade <= 1000;
+        chunk.composable = chunk.ordinary && before > 0 && chunk.binade >= -900 && chunk.binade <= 900;
         before += chunk.roughSum;
     }
     pulse();

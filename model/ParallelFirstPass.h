@@ -15,8 +15,9 @@
 // that threads find for their chunks side by side; this thread then
 // composes them in order from the exact sum. A chunk whose sum leaves its
 // binade (seen as N reaching 2^53: a sum at or past 2^(E+1) rounds there),
-// whose binade was guessed wrong, or that holds a state that is negative or
-// not finite, is summed again in order by the pass itself.
+// whose binade was guessed wrong, or that holds a state that is negative,
+// not finite or 2^(E-1) or more, is summed again in order by the pass
+// itself.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
