@@ -73,6 +73,17 @@ long SampleCount() {
 
 constexpr double kTakenBound = 0x1p-85;
 
+// ln(q.h + q.l) + scale ln 2, to 300 bits.
+void ExactLn(DoubleDouble q, int scale, Mpfr& exact) {
+    Mpfr argument(300), shift(300);
+    mpfr_set_d(*argument, q.h, MPFR_RNDN);
+    mpfr_add_d(*argument, *argument, q.l, MPFR_RNDN);
+    mpfr_log(*exact, *argument, MPFR_RNDN);
+    mpfr_const_log2(*shift, MPFR_RNDN);
+    mpfr_mul_si(*shift, *shift, scale, MPFR_RNDN);
+    mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
+}
+
 TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
     for (const Functions& f : Variants()) {
         SCOPED_TRACE(f.name);
@@ -87,13 +98,8 @@ TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
             const DoubleDouble q = SixtyFourBits(x, random);
             if (q.h == 1 && q.l == 0) continue;
             const int scale = n % 16 == 0 ? -600 : 0;
-            Mpfr exact(300), argument(300), shift(300);
-            mpfr_set_d(*argument, q.h, MPFR_RNDN);
-            mpfr_add_d(*argument, *argument, q.l, MPFR_RNDN);
-            mpfr_log(*exact, *argument, MPFR_RNDN);
-            mpfr_const_log2(*shift, MPFR_RNDN);
-            mpfr_mul_si(*shift, *shift, scale, MPFR_RNDN);
-            mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
+            Mpfr exact(300);
+            ExactLn(q, scale, exact);
             worst = std::max(worst, RelativeError(f.ln(q, scale), 0, exact));
         }
         std::printf("%s ln: largest relative error 2^%.1f\n", f.name, std::log2(worst));
@@ -148,13 +154,8 @@ TEST(StepArithmeticAccuracy, TheShortLnAndExpStayInsideTheBoundsTheOneTestTakes)
             if (n % 6 == 1) x = std::ldexp((192.5 + static_cast<double>(random() % 192)) / 256, static_cast<int>(random() % 40) - 20);
             const DoubleDouble q = FullLowPart(x, random);
             const int scale = n % 16 == 0 ? -600 : 0;
-            Mpfr exact(300), argument(300), shift(300), difference(300);
-            mpfr_set_d(*argument, q.h, MPFR_RNDN);
-            mpfr_add_d(*argument, *argument, q.l, MPFR_RNDN);
-            mpfr_log(*exact, *argument, MPFR_RNDN);
-            mpfr_const_log2(*shift, MPFR_RNDN);
-            mpfr_mul_si(*shift, *shift, scale, MPFR_RNDN);
-            mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
+            Mpfr exact(300), argument(300), difference(300);
+            ExactLn(q, scale, exact);
             const DoubleDouble ln = f.shortLn(q, scale);
             mpfr_set_d(*difference, ln.h, MPFR_RNDN);
             mpfr_add_d(*difference, *difference, ln.l, MPFR_RNDN);
