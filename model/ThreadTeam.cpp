@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <system_error>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace growth {
 
@@ -14,9 +17,37 @@ ThreadTeam::~ThreadTeam() {
     for (std::thread& helper : FHelpers) helper.join();
 }
 
+namespace {
+
+// The process a team belongs to. A process made by fork() has the forking
+// thread alone: the team it inherits has helpers that are not there, whose
+// lock and conditions may be in any state, so it is left as it is, never
+// used or ended, and the thread makes a new one.
+long ThisProcess() {
+#ifdef _WIN32
+    return 0;
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+struct TeamOfThread {
+    ThreadTeam* team = nullptr;
+    long process = 0;
+    ~TeamOfThread() {
+        if (process == ThisProcess()) delete team;
+    }
+};
+
+}  // namespace
+
 ThreadTeam& ThreadTeam::OfThisThread() {
-    static thread_local ThreadTeam team;
-    return team;
+    static thread_local TeamOfThread of;
+    if (of.team == nullptr || of.process != ThisProcess()) {
+        of.team = new ThreadTeam;
+        of.process = ThisProcess();
+    }
+    return *of.team;
 }
 
 void ThreadTeam::Serve(std::size_t helper) {

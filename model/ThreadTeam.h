@@ -26,7 +26,8 @@ public:
     // helpers are done (theirs must throw nothing).
     void Run(std::size_t parts, const std::function<void(std::size_t)>& work);
 
-    // The calling thread's team.
+    // The calling thread's team (a new one in a process made by fork(),
+    // which has none of the helpers it inherits).
     static ThreadTeam& OfThisThread();
 
 private:

@@ -47,3 +47,41 @@ TEST(ThreadTeam, WhatTheFirstPartThrowsComesBackOnceNoOtherPartRuns) {
 }
 
 }  // namespace
+
+// Not on Windows, nor in the browser, which have no fork().
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A process forked from a thread whose team has helpers has none of them:
+// the thread's team there is a new one, and its work is done.
+TEST(ThreadTeam, AForkedProcessMakesATeamOfItsOwn) {
+    std::atomic<int> parts{0};
+    growth::ThreadTeam::OfThisThread().Run(4, [&](std::size_t) { ++parts; });
+    ASSERT_EQ(parts.load(), 4);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> childParts{0};
+        growth::ThreadTeam::OfThisThread().Run(4, [&](std::size_t) { ++childParts; });
+        _exit(childParts.load() == 4 ? 0 : 1);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 1000 && ended == 0; ++waited) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the forked process's work did not end within 10 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+#endif
