@@ -59,6 +59,9 @@ namespace {
 // A process forked from a thread whose team has helpers has none of them:
 // the thread's team there is a new one, and its work is done.
 TEST(ThreadTeam, AForkedProcessMakesATeamOfItsOwn) {
+#ifdef GROWTH_TESTS_UNDER_EMULATOR
+    GTEST_SKIP() << "qemu's user mode does not fork a process that has threads as a kernel does; the test runs natively";
+#endif
     std::atomic<int> parts{0};
     growth::ThreadTeam::OfThisThread().Run(4, [&](std::size_t) { ++parts; });
     ASSERT_EQ(parts.load(), 4);
