@@ -50,8 +50,7 @@ ThreadTeam& ThreadTeam::OfThisThread() {
     return *of.team;
 }
 
-void ThreadTeam::Serve(std::size_t helper) {
-    std::size_t seen = 0;
+void ThreadTeam::Serve(std::size_t helper, std::size_t seen) {
     for (;;) {
         const std::function<void(std::size_t)>* work = nullptr;
         {
@@ -74,7 +73,8 @@ void ThreadTeam::Run(std::size_t parts, const std::function<void(std::size_t)>& 
     // Helpers for the parts after the first, as many as the system starts.
     while (FHelpers.size() + 1 < parts) {
         try {
-            FHelpers.emplace_back(&ThreadTeam::Serve, this, FHelpers.size());
+            // Started from the works given before: it waits for the next.
+            FHelpers.emplace_back(&ThreadTeam::Serve, this, FHelpers.size(), FGeneration);
         } catch (const std::system_error&) {
             break;
         }

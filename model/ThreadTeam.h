@@ -31,7 +31,8 @@ public:
     static ThreadTeam& OfThisThread();
 
 private:
-    void Serve(std::size_t helper);
+    // Helper h's loop: part h + 1 of each work given after the `seen`-th.
+    void Serve(std::size_t helper, std::size_t seen);
 
     std::vector<std::thread> FHelpers;
     std::mutex FMutex;

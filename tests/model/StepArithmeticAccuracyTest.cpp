@@ -84,6 +84,14 @@ void ExactLn(DoubleDouble q, int scale, Mpfr& exact) {
     mpfr_add(*exact, *exact, *shift, MPFR_RNDN);
 }
 
+// exp(p.h + p.l), to 300 bits.
+void ExactExp(DoubleDouble p, Mpfr& exact) {
+    Mpfr argument(300);
+    mpfr_set_d(*argument, p.h, MPFR_RNDN);
+    mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
+    mpfr_exp(*exact, *argument, MPFR_RNDN);
+}
+
 TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
     for (const Functions& f : Variants()) {
         SCOPED_TRACE(f.name);
@@ -118,10 +126,8 @@ TEST(StepArithmeticAccuracy, ExpStaysWellInsideTheBoundTheRoundingsTake) {
             if (n % 2 == 0) x = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -static_cast<int>(random() % 70));
             if (x == 0) continue;
             const DoubleDouble p = SixtyFourBits(x, random);
-            Mpfr exact(300), argument(300);
-            mpfr_set_d(*argument, p.h, MPFR_RNDN);
-            mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
-            mpfr_exp(*exact, *argument, MPFR_RNDN);
+            Mpfr exact(300);
+            ExactExp(p, exact);
             int twoPower = 0;
             const DoubleDouble value = f.exp(p, twoPower);
             worst = std::max(worst, RelativeError(value, twoPower, exact));
@@ -154,7 +160,7 @@ TEST(StepArithmeticAccuracy, TheShortLnAndExpStayInsideTheBoundsTheOneTestTakes)
             if (n % 6 == 1) x = std::ldexp((192.5 + static_cast<double>(random() % 192)) / 256, static_cast<int>(random() % 40) - 20);
             const DoubleDouble q = FullLowPart(x, random);
             const int scale = n % 16 == 0 ? -600 : 0;
-            Mpfr exact(300), argument(300), difference(300);
+            Mpfr exact(300), difference(300);
             ExactLn(q, scale, exact);
             const DoubleDouble ln = f.shortLn(q, scale);
             mpfr_set_d(*difference, ln.h, MPFR_RNDN);
@@ -165,9 +171,7 @@ TEST(StepArithmeticAccuracy, TheShortLnAndExpStayInsideTheBoundsTheOneTestTakes)
             double y = std::uniform_real_distribution<double>(-707, 709)(random);
             if (n % 2 == 0) y = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), -static_cast<int>(random() % 70));
             const DoubleDouble p = FullLowPart(y, random);
-            mpfr_set_d(*argument, p.h, MPFR_RNDN);
-            mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
-            mpfr_exp(*exact, *argument, MPFR_RNDN);
+            ExactExp(p, exact);
             int twoPower = 0;
             const DoubleDouble value = f.shortExp(p, twoPower);
             worstExp = std::max(worstExp, RelativeError(value, twoPower, exact));
