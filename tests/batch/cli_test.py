@@ -303,7 +303,7 @@ class Kernels(Folder):
         for kernel in ("avx3", "AVX2", " baseline", "sse2"):
             with self.subTest(kernel=kernel):
                 result = self.kernel_run(kernel, "--alpha", "1.5", "--out", "out")
-                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stderr, f"growth-batch: GROWTH_KERNEL={kernel} names no kernel (this build "
                                                 f"has {result.stderr.split('has ', 1)[1]}")
                 self.assertEqual(len(result.stderr.splitlines()), 1)
