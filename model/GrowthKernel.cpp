@@ -23,16 +23,16 @@ struct Variant {
     decltype(&baseline::SecondPass) secondPass;
     decltype(&baseline::StepChunk) stepChunk;
     decltype(&baseline::TheilTermsFast) theilTerms;
-    SumFromFunction sumFrom;
+    FirstPassParts firstPassParts;
 };
 
 constexpr Variant kBaselineVariant{&baseline::FirstPass, &baseline::SecondPass, &baseline::StepChunk,
-                                   &baseline::TheilTermsFast, &baseline::SumFrom};
+                                   &baseline::TheilTermsFast, {&baseline::SumFrom, &baseline::RunGrowth}};
 #ifdef GROWTH_KERNEL_X86
 constexpr Variant kAvx2Variant{&avx2::FirstPass, &avx2::SecondPass, &avx2::StepChunk, &avx2::TheilTermsFast,
-                               &avx2::SumFrom};
+                               {&avx2::SumFrom, &avx2::RunGrowth}};
 constexpr Variant kAvx512Variant{&avx512::FirstPass, &avx512::SecondPass, &avx512::StepChunk, &avx512::TheilTermsFast,
-                                 &avx512::SumFrom};
+                                 {&avx512::SumFrom, &avx512::RunGrowth}};
 #endif
 
 const Variant& VariantOf(KernelPath path) {
@@ -260,7 +260,7 @@ unsigned UsefulThreads(unsigned threads, std::size_t cells) {
 
 StepMoments FirstPassOn(const Variant& variant, const StateGrid& grid, unsigned threads, const std::function<void()>& pulse,
                         std::uint64_t& rule) {
-    if (threads > 1) return ParallelFirstPass(grid.States(), grid.CellCount32(), threads, pulse, variant.sumFrom, rule);
+    if (threads > 1) return ParallelFirstPass(grid.States(), grid.CellCount32(), threads, pulse, variant.firstPassParts, rule);
     return variant.firstPass(grid.States(), grid.CellCount32(), pulse, rule);
 }
 

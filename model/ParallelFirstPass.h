@@ -27,15 +27,19 @@
 
 namespace growth {
 
-// The variant's serial pass over a range, carried on from a running sum.
-using SumFromFunction = StepMoments (*)(StepMoments from, const double* states, std::size_t count,
-                                        std::uint64_t& ruleCells);
+// The variant's parts of the pass: the serial pass over a range, carried on
+// from a running sum, and a run's D(0), D(1) and largest state for a sum in
+// binade E (false for a state the composition cannot take).
+struct FirstPassParts {
+    StepMoments (*sumFrom)(StepMoments from, const double* states, std::size_t count, std::uint64_t& ruleCells);
+    bool (*runGrowth)(const double* states, std::size_t count, int binade, std::uint64_t growth[2], double& max);
+};
 
 // The first pass over `states` on `threads` threads (this one among them):
 // the same sum, maximum and mean, and the same errors, as the pass on one.
 // pulse() is looked at on this thread between the stages and before every
 // few chunks it composes.
 StepMoments ParallelFirstPass(std::span<const double> states, std::int32_t cellCount, unsigned threads,
-                              const std::function<void()>& pulse, SumFromFunction sumFrom, std::uint64_t& ruleCells);
+                              const std::function<void()>& pulse, const FirstPassParts& passes, std::uint64_t& ruleCells);
 
 }  // namespace growth

@@ -69,6 +69,11 @@ StepMoments FirstPass(std::span<const double> states, std::int32_t cellCount, co
 // The first pass's running sum and maximum carried on from `from` over
 // cells [0, count), as the pass takes them (the mean is not set).
 StepMoments SumFrom(StepMoments from, const double* states, std::size_t count, std::uint64_t& ruleCells);
+// How cells [0, count) move a running sum in [2^E, 2^(E+1)) (E = binade)
+// as ParallelFirstPass.h composes it: the sum's growth in units of its last
+// place from a sum of each parity, and max carried on to the largest state;
+// false for a state that is negative, not finite or 2^(E-1) or more.
+bool RunGrowth(const double* states, std::size_t count, int binade, std::uint64_t growth[2], double& max);
 void SecondPass(std::span<double> states, std::span<std::int32_t> greys, const StepConstants& k, rtl::Extended greyScale,
                 const std::function<void()>& pulse, std::size_t& cell, std::uint64_t& ruleCells);
 

@@ -438,13 +438,15 @@ TEST(GrowthKernel, SeedingGivesTheRulesStatesAndGreyLevels) {
 
 namespace {
 
-// The first pass shared among threads against the rule's pass cell by
-// cell: the same sum, maximum and mean, bit for bit, or the same error,
+// The first pass composed from runs of cells, on one thread and shared
+// among several, against the rule's pass cell by cell: the same sum,
+// maximum and mean, bit for bit, or the same error,
 // on grids whose running sum crosses many powers of two, meets ties of both
 // roundings, or holds states the composition cannot take.
-TEST(GrowthKernel, TheFirstPassOnSeveralThreadsHasTheRulesSumMaximumAndMean) {
+TEST(GrowthKernel, TheFirstPassComposedFromRunsHasTheRulesSumMaximumAndMean) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr std::size_t kCells = 600 * 700;
+    // A cell count that no vector width or group divides.
+    constexpr std::size_t kColumns = 601, kRows = 699, kCells = kColumns * kRows;
     struct Case {
         const char* name;
         double (*state)(std::size_t cell, std::mt19937_64& random);
@@ -472,7 +474,7 @@ TEST(GrowthKernel, TheFirstPassOnSeveralThreadsHasTheRulesSumMaximumAndMean) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StateGrid grid(600, 700);
+        StateGrid grid(kColumns, kRows);
         std::mt19937_64 random(9);
         for (std::size_t cell = 0; cell < kCells; ++cell) grid.SetStateOf(cell, c.state(cell, random));
         std::string ruleError;
