@@ -257,55 +257,64 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     const bool byProduct = exponent >= -1022 && exponent <= 1022;
     const double factor = byProduct ? std::ldexp(1.0, -exponent) : 0;
     auto scaled = [&](double x) { return byProduct ? x * factor : std::ldexp(x, -exponent); };
-    CompensatedSum total;
-    EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
+    // The sums in as few passes as their order allows, each pass carrying
+    // independent sums side by side: the states' total with Gini's gaps
+    // (in the states' order), then the squared deviations with Theil's
+    // terms, which need the mean.
+    const bool gini = FChosen.Has(Measure::Gini);
+    const bool squaresChosen = FChosen.Has(Measure::Hhi) || FChosen.Has(Measure::EffectiveCells);
+    const bool theil = FChosen.Has(Measure::Theil);
+    if (gini) Sorted(grid);
+    CompensatedSum total, gaps;
+    if (gini) {
+        total.Add(scaled(grid.StateOf(0)));
+        EachCell(n - 1, [&](std::size_t i) {
+            const std::size_t k = i + 1;
+            total.Add(scaled(grid.StateOf(k)));
+            const auto pairs = static_cast<double>(static_cast<std::uint64_t>(k) * (n - k));
+            gaps.Add(pairs * scaled(FSorted[k] - FSorted[k - 1]));
+        });
+    } else {
+        EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
+    }
     const double z = total.Value();
     const Mean mu = MeanOf(total, cells);
     v[Measure::MaxShare] = std::clamp(scaled(max) / z, 1 / cells, 1.0);
-    if (FChosen.Has(Measure::Hhi) || FChosen.Has(Measure::EffectiveCells)) {
-        CompensatedSum squares;
-        EachCell(n, [&](std::size_t i) {
-            const double d = Deviation(scaled(grid.StateOf(i)), mu);
+    if (gini) v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
+    if (!squaresChosen && !theil) return v;
+    // The terms beyond Theil's series from the kernel's arithmetic, a block
+    // at a time, where it proves them; the others as before. Only the cells
+    // that need it are handed to the kernel.
+    CompensatedSum squares, terms;
+    constexpr std::size_t kBlock = 256;
+    double scaledOf[kBlock], far[kBlock], fast[kBlock];
+    bool isFar[kBlock], decided[kBlock];
+    for (std::size_t begin = 0; begin < n; begin += kBlock) {
+        if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
+        const std::size_t count = std::min(kBlock, n - begin);
+        std::size_t farCount = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double x = scaled(grid.StateOf(begin + i));
+            const double d = Deviation(x, mu);
             squares.Add(d * d);
-        });
+            scaledOf[i] = x;
+            isFar[i] = x != 0 && std::fabs(d) > 0.0625;
+            if (isFar[i]) far[farCount++] = x;
+        }
+        if (!theil) continue;
+        growth::TheilTerms(far, farCount, mu.high, fast, decided);
+        for (std::size_t i = 0, next = 0; i < count; ++i) {
+            if (isFar[i] && decided[next]) terms.Add(fast[next]);
+            else terms.Add(TheilTerm(scaledOf[i], mu));
+            next += isFar[i];
+        }
+    }
+    if (squaresChosen) {
         const double spread = 1 + squares.Value() / cells;
         v[Measure::Hhi] = std::min(1.0, spread / cells);
         v[Measure::EffectiveCells] = std::max(1.0, cells / spread);
     }
-    if (FChosen.Has(Measure::Gini)) {
-        Sorted(grid);
-        CompensatedSum gaps;
-        EachCell(n, [&](std::size_t k) {
-            if (k == 0) return;
-            const auto pairs = static_cast<double>(static_cast<std::uint64_t>(k) * (n - k));
-            gaps.Add(pairs * scaled(FSorted[k] - FSorted[k - 1]));
-        });
-        v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
-    }
-    if (FChosen.Has(Measure::Theil)) {
-        // The terms beyond the series' range from the kernel's arithmetic,
-        // a block at a time, where it proves them; the others as before.
-        // Only the cells that need it are handed to the kernel.
-        CompensatedSum terms;
-        constexpr std::size_t kBlock = 256;
-        double z[kBlock], far[kBlock], fast[kBlock];
-        bool isFar[kBlock], decided[kBlock];
-        for (std::size_t begin = 0; begin < n; begin += kBlock) {
-            if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
-            const std::size_t count = std::min(kBlock, n - begin);
-            std::size_t farCount = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                z[i] = scaled(grid.StateOf(begin + i));
-                isFar[i] = z[i] != 0 && std::fabs(Deviation(z[i], mu)) > 0.0625;
-                if (isFar[i]) far[farCount++] = z[i];
-            }
-            growth::TheilTerms(far, farCount, mu.high, fast, decided);
-            for (std::size_t i = 0, next = 0; i < count; ++i) {
-                if (isFar[i] && decided[next]) terms.Add(fast[next]);
-                else terms.Add(TheilTerm(z[i], mu));
-                next += isFar[i];
-            }
-        }
+    if (theil) {
         v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
     }
     return v;
