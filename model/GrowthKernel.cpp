@@ -87,8 +87,10 @@ std::atomic<std::uint64_t> fastCells{0}, ruleCells{0};
 // and leaves the grid unchanged.
 void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConstants& k, rtl::Extended greyScale,
                         unsigned threads, const std::function<void()>& pulse, std::size_t& cell, std::uint64_t& rule) {
-    static thread_local std::vector<double, UninitializedAllocator<double>> spareStates;
-    static thread_local std::vector<std::int32_t, UninitializedAllocator<std::int32_t>> spareGreys;
+    // The new cells go apart, and the grid takes the arrays at the end: a
+    // failure or a stop must leave the cells after it as they were.
+    static thread_local StateGrid::StateArray spareStates;
+    static thread_local StateGrid::GreyLevelArray spareGreys;
     const std::span<double> states = grid.States();
     const std::span<std::int32_t> greys = grid.GreyLevels();
     const std::size_t count = states.size();
@@ -97,9 +99,10 @@ void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConst
     // This thread's arrays, by name for the workers, which have their own.
     double* const nextStates = spareStates.data();
     std::int32_t* const nextGreys = spareGreys.data();
-    // Chunks of whole blocks, so that each looks at the halt as often.
-    const std::size_t blocks = (count + kKernelBlock - 1) / kKernelBlock;
-    const std::size_t chunk = (blocks + threads - 1) / threads * kKernelBlock;
+    // One chunk a thread, of whole batches of cells; each looks at the halt
+    // before every block of its own.
+    constexpr std::size_t kChunkGrain = 256;
+    const std::size_t chunk = ((count + threads - 1) / threads + kChunkGrain - 1) / kChunkGrain * kChunkGrain;
     const std::size_t chunks = (count + chunk - 1) / chunk;
     std::vector<std::size_t> failedAt(chunks, 0);
     std::vector<std::uint64_t> ruleCellsOf(chunks, 0);
@@ -148,13 +151,12 @@ void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConst
         rule += ruleCellsOf[c];
         if (failedAt[c] < std::min(count, (c + 1) * chunk)) firstFailure = std::min(firstFailure, failedAt[c]);
     }
-    auto copyBack = [&](std::size_t c) {
-        const std::size_t first = c * chunk, last = std::min({count, first + chunk, firstFailure});
-        if (first >= last) return;
-        std::copy(&nextStates[first], &nextStates[first] + (last - first), &states[first]);
-        std::copy(&nextGreys[first], &nextGreys[first] + (last - first), &greys[first]);
-    };
-    inParallel(copyBack, copyBack);
+    // From a failure on, the old cells.
+    if (firstFailure < count) {
+        std::copy(&states[firstFailure], &states[0] + count, &nextStates[firstFailure]);
+        std::copy(&greys[firstFailure], &greys[0] + count, &nextGreys[firstFailure]);
+    }
+    grid.ExchangeCells(spareStates, spareGreys);
     cell = firstFailure;
     if (firstFailure < count) {
         ++rule;
@@ -253,9 +255,10 @@ void TheilTerms(const double* z, std::size_t count, double mean, double* terms, 
     VariantOf(CurrentKernelPath()).theilTerms(z, count, mean, terms, decided);
 }
 
-// Threads pay from about two blocks each.
+// Threads pay from about half a block each: a helper of the team wakes in
+// some microseconds, a tenth of the time its share takes.
 unsigned UsefulThreads(unsigned threads, std::size_t cells) {
-    return static_cast<unsigned>(std::min<std::size_t>(threads, cells / (2 * kKernelBlock)));
+    return static_cast<unsigned>(std::min<std::size_t>(threads, cells / (kKernelBlock / 2)));
 }
 
 StepMoments FirstPassOn(const Variant& variant, const StateGrid& grid, unsigned threads, const std::function<void()>& pulse,

@@ -36,9 +36,19 @@ public:
     std::span<double> States() { return FStates; }
     std::span<std::int32_t> GreyLevels() { return FGreyLevels; }
 
+    using StateArray = std::vector<double, UninitializedAllocator<double>>;
+    using GreyLevelArray = std::vector<std::int32_t, UninitializedAllocator<std::int32_t>>;
+    // Exchanges the grid's arrays with these, of the grid's size: a pass
+    // that writes its new cells apart gives them to the grid without a copy
+    // (spans of the old arrays then see the given ones).
+    void ExchangeCells(StateArray& states, GreyLevelArray& greyLevels) {
+        FStates.swap(states);
+        FGreyLevels.swap(greyLevels);
+    }
+
 private:
     std::int32_t FCols;
     std::int32_t FRows;
-    std::vector<double, UninitializedAllocator<double>> FStates;
-    std::vector<std::int32_t, UninitializedAllocator<std::int32_t>> FGreyLevels;
+    StateArray FStates;
+    GreyLevelArray FGreyLevels;
 };
