@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "GrowthKernel.h"
 #include "Exceptions.h"
 #include "FileSync.h"
+#include "FolderLock.h"
 #include "FolderSummary.h"
 #include "MemoryRule.h"
 #include "Merge.h"
@@ -274,10 +276,13 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     nlohmann::ordered_json description = BaseMetadata(argc, argv, plan.threads);
     description["experiment"] = nlohmann::ordered_json::parse(ExperimentJson(plan.experiment));
     SweepFolder folder(o.out, plan.experiment, plan.shard, plan.mode, description);
+    std::optional<FolderLock> framesLock;
     if (!o.frames.empty()) {
         std::error_code error;
         if (!fs::is_directory(o.frames, error) && !fs::create_directory(o.frames, error))
             throw OutputError("cannot make the folder " + o.frames + ": " + error.message());
+        // The pictures' folder has its writer too, unless it is the tables'.
+        if (!fs::equivalent(o.frames, o.out, error)) framesLock.emplace(o.frames);
     }
     const std::uint64_t total = plan.shard.RunsIn(plan.experiment.RunCount());
 
@@ -329,6 +334,10 @@ int Summarize(const Options& o) {
         at.step = step;
     }
     const fs::path folder(o.summarizeFolder);
+    // summary.csv is written into the folder: not while another command
+    // writes it (a folder that is none is SummarizeFolder's to name).
+    std::optional<FolderLock> lock;
+    if (std::error_code error; fs::is_directory(folder, error)) lock.emplace(folder);
     const FolderSummary summary = SummarizeFolder(folder, at, "summarize");
     ReplaceFile(folder / "summary.csv", summary.csv);
     if (summary.runsSummarized != summary.runsTotal)
@@ -416,6 +425,8 @@ int main(int argc, char** argv) {
         }
         return RunPlan(MakePlan(app, o), o, argc, argv);
     } catch (const UsageError& error) {
+        return Fail(2, error.what());
+    } catch (const FolderBusy& error) {
         return Fail(2, error.what());
     } catch (const OutputError& error) {
         return Fail(1, error.what());

@@ -23,6 +23,7 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
         if (!fs::create_directory(FFolder, error))
             throw OutputError("cannot make the folder " + FFolder.string() + ": " + error.message());
     }
+    FLock.emplace(FFolder);
     const bool holdsSweep = fs::exists(FSteps.path) || fs::exists(FRuns.path) || fs::exists(FFolder / kExperiment) ||
                             fs::exists(FFolder / kMetadata);
     if (mode == FolderMode::Fresh && holdsSweep)
@@ -84,16 +85,13 @@ bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
 }
 
 void SweepFolder::OpenTable(Table& table, const std::string& header, bool keep) {
-    std::error_code error;
     if (keep) {
         // Cut back to the last whole run: a torn one is made again.
-        fs::resize_file(table.path, table.size, error);
-        if (error) throw OutputError("cannot cut " + table.path.string() + " back: " + error.message());
-        table.file.reset(std::fopen(table.path.string().c_str(), "ab"));
+        table.file = OpenToAppend(table.path, table.size);
         if (!table.file) throw OutputError(FileProblem(table.path, "write"));
         return;
     }
-    table.file.reset(std::fopen(table.path.string().c_str(), "wb"));
+    table.file = CreateNewFile(table.path);
     if (!table.file) throw OutputError(FileProblem(table.path, "write"));
     if (std::fwrite(header.data(), 1, header.size(), table.file.get()) != header.size() || std::fflush(table.file.get()) != 0)
         throw OutputError(FileProblem(table.path, "write"));
@@ -134,11 +132,7 @@ void SweepFolder::AppendRuns(const std::string& steps, const std::string& runs, 
         const std::string problem = std::strerror(errno);
         // Back to the last complete run, so that the tables stay valid.
         // Closed first: what their buffers still hold must not follow later.
-        for (Table* table : {&FSteps, &FRuns}) {
-            table->file.reset();
-            std::error_code ignored;
-            fs::resize_file(table->path, table->size, ignored);
-        }
+        for (Table* table : {&FSteps, &FRuns}) CloseAndCut(table->file, table->size);
         throw OutputError("cannot write the tables in " + FFolder.string() + ": " + problem);
     }
     FSteps.size += steps.size();

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "Experiment.h"
+#include "FileSync.h"
+#include "FolderLock.h"
 #include "TableFiles.h"
 #include "Run.h"
 #include "Sha256.h"
@@ -30,7 +32,9 @@ enum class FolderMode { Fresh, Overwrite, Resume };
 class SweepFolder {
 public:
     // Opens the folder for the experiment's shard, creating the folder (not
-    // its parents), and takes a first checkpoint with `description`, the
+    // its parents) and taking its lock (FolderLock.h: FolderBusy while
+    // another process writes it) before anything in it is read or written,
+    // and takes a first checkpoint with `description`, the
     // front end's fields of metadata.json. Fresh refuses a folder that holds
     // a sweep (UsageError), Overwrite replaces its files, Resume continues
     // it: after checking that it is the same experiment and shard, that its
@@ -75,7 +79,7 @@ private:
 
     struct Table {
         std::filesystem::path path;
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
+        FileHandle file{nullptr, std::fclose};
         std::uint64_t size = 0;  // bytes up to the last complete run
         Sha256 digest;           // of those bytes
     };
@@ -85,6 +89,7 @@ private:
     void MakeAnew(const Experiment& experiment);
 
     std::filesystem::path FFolder;
+    std::optional<FolderLock> FLock;  // held for the folder's life
     Shard FShard;
     std::uint64_t FRunsTotal = 0;
     nlohmann::ordered_json FDescription;

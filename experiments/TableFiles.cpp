@@ -19,13 +19,6 @@ std::string FileProblem(const fs::path& path, const std::string& doing) {
     return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
 }
 
-void WriteTextFile(const fs::path& path, const std::string& text) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), std::fclose);
-    if (!file) throw OutputError(FileProblem(path, "write"));
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
-        throw OutputError(FileProblem(path, "write"));
-}
-
 std::string ReadTextFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw OutputError(FileProblem(path, "read"));

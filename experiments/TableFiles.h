@@ -60,8 +60,6 @@ private:
 // quotes); none when a quote is out of place.
 std::optional<std::vector<std::string>> CsvFields(const std::string& row);
 
-// Writes a text file whole, replacing it; throws OutputError.
-void WriteTextFile(const std::filesystem::path& path, const std::string& text);
 // Reads a text file whole; throws OutputError.
 std::string ReadTextFile(const std::filesystem::path& path);
 

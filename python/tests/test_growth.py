@@ -3,6 +3,7 @@ the same experiment gives the same tables, value for value; one run's
 arrays hold what its rows say; bad arguments fail with the command line's
 words. GROWTH_BATCH names the growth-batch to compare with."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -99,6 +100,37 @@ def test_a_sweep_written_to_a_folder_is_the_command_line_s_and_resumes_after_a_k
             growth.sweep(**arguments, progress=False)
     with pytest.raises(OSError, match="cannot make the folder"):
         growth.sweep(steps=1, out=tmp_path / "no" / "such", progress=False)
+
+
+LONG_SWEEP = dict(alpha=[1.1, 1.3], size=[(60, 60)], seeds="0:999", steps=200, jobs=1)
+LONG_SWEEP_ARGS = ["--alpha", "1.1,1.3", "--size", "60x60", "--seeds", "0:999", "--steps", "200", "--jobs", "1"]
+BUSY = r"is being written by process (\d+); only one command at a time writes a folder"
+
+
+@pytest.mark.parametrize("holder_kind", ["command line", "python"])
+def test_one_writer_at_a_time_whichever_front_end_writes(tmp_path, holder_kind):
+    out = tmp_path / "held"
+    if holder_kind == "command line":
+        holder = subprocess.Popen([BATCH, *LONG_SWEEP_ARGS, "--out", str(out), "--quiet"])
+    else:
+        script = f"import growth; growth.sweep(**{LONG_SWEEP!r}, out={str(out)!r}, progress=False)"
+        holder = subprocess.Popen([sys.executable, "-c", script])
+    try:
+        deadline = time.monotonic() + 60
+        while not (out / "metadata.json").exists() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert holder.poll() is None, "the holder ended too soon"
+        for arguments in (dict(out=out, resume=True), dict(out=out, force=True)):
+            with pytest.raises(OSError, match=BUSY) as raised:
+                growth.sweep(**LONG_SWEEP, **arguments, progress=False)
+            assert str(holder.pid) in str(raised.value)
+        refused = subprocess.run([BATCH, *LONG_SWEEP_ARGS, "--out", str(out), "--resume"], capture_output=True, text=True)
+        assert refused.returncode == 2 and re.search(BUSY, refused.stderr), refused.stderr
+    finally:
+        holder.kill()
+        holder.wait()
+    # Killed while it held the lock: the next writer takes it.
+    assert growth.sweep(alpha=1.9, steps=2, out=out, force=True, progress=False).runs.attrs["complete"]
 
 
 def test_the_number_of_threads_changes_nothing():

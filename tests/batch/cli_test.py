@@ -250,10 +250,10 @@ class Sweeps(Folder):
     def test_frames_are_the_window_panels_picture(self):
         run("--alpha", "3", "--seeds", "4:6", "--steps", "4", "--every", "2", "--frames", "frames",
             "--frame-runs", "0,2", "--out", "out", cwd=self.dir, check=0)
-        self.assertEqual(sorted(os.listdir(self.path("frames"))),
-                         [f"run-{r}-step-{s}.png" for r in (0, 2) for s in (0, 2, 4)])
+        pictures = [f"run-{r}-step-{s}.png" for r in (0, 2) for s in (0, 2, 4)]
+        self.assertEqual(sorted(os.listdir(self.path("frames"))), pictures + ["writer.lock"])
         red_of = {(row[0], row[5]): int(row[14]) for row in (l.split(",") for l in lines(self.path("out", "steps.csv"))[1:])}
-        for name in os.listdir(self.path("frames")):
+        for name in pictures:
             width, height, pixels = png_pixels(self.path("frames", name))
             self.assertEqual((width, height), (404, 404))
             found, fills = grid_picture.cells(lambda x, y: pixels[y][x])
@@ -411,8 +411,10 @@ class BadInput(Folder):
 
 
 def folder_bytes(folder):
-    """Every file of a folder and its bytes."""
-    return {name: read(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
+    """Every file of a folder and its bytes; of the writers' lock only that it
+    is there (it holds the id of the last process that took it)."""
+    return {name: b"" if name == "writer.lock" else read(os.path.join(folder, name))
+            for name in sorted(os.listdir(folder))}
 
 
 def checkpointed(folder, runs_done):
@@ -563,6 +565,127 @@ class Damaged(Folder):
         self.assert_refused(["merge", "--force", "--out", "part1", "part1", "part2", "part3"], "part1", "one of the shards")
         run("merge", "--out", "merged", "part3", "part1", "part2", cwd=self.dir, check=0)
         self.assertEqual(self.tables("merged"), self.tables("whole"))
+
+
+class Writers(Folder):
+    """One writer at a time: while a sweep writes a folder, every other command
+    that would write into it is refused in one line naming the holder, exit
+    code 2, leaving its own files unmade; two writers started together leave
+    valid tables; the lock goes with its holder, however it ends."""
+    HOLDER = ["--alpha", "1.1,1.3", "--size", "60x60", "--seeds", "0:999", "--steps", "200", "--jobs", "1"]
+    SMALL = ["--alpha", "1.1", "--size", "10x10", "--steps", "3"]
+    BUSY = re.compile(r"^growth-batch: .* is being written by process (\d+); only one command at a time writes a folder")
+
+    def holding(self, out):
+        """A sweep into out, returned once it holds the folder's lock (its
+        first checkpoint is written under it)."""
+        process = subprocess.Popen(COMMAND + self.HOLDER + ["--out", out], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while not os.path.exists(self.path(out, "metadata.json")) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertIsNone(process.poll(), "the holder ended too soon")
+        return process
+
+    def assert_busy(self, result, holder):
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        found = self.BUSY.match(result.stderr)
+        self.assertIsNotNone(found, result.stderr)
+        if NATIVE:
+            self.assertEqual(int(found.group(1)), holder.pid)
+
+    def test_every_writer_is_refused_while_another_writes_the_folder(self):
+        for shard in ("1/2", "2/2"):
+            run(*self.SMALL, "--seeds", "0:3", "--shard", shard, "--out", "shard" + shard[0], cwd=self.dir, check=0)
+        holder = self.holding("held")
+        try:
+            cases = [
+                ("a fresh sweep", [*self.SMALL, "--out", "held"], "held"),
+                ("--force", [*self.SMALL, "--out", "held", "--force"], "held"),
+                ("--resume", [*self.HOLDER, "--out", "held", "--resume"], "held"),
+                ("summarize", ["summarize", "held"], "held/summary.csv"),
+                ("merge --out", ["merge", "--out", "held", "--force", "shard1", "shard2"], "held"),
+                ("--frames", [*self.SMALL, "--out", "free", "--frames", "held", "--frame-runs", "0"],
+                 "held/run-0-step-0.png"),
+            ]
+            for name, args, unmade in cases:
+                with self.subTest(name):
+                    self.assert_busy(run(*args, cwd=self.dir), holder)
+                    if unmade != "held":
+                        self.assertFalse(os.path.exists(self.path(unmade)), unmade)
+        finally:
+            holder.kill()
+            holder.wait()
+        # Killed while it held the lock: the next writer takes it.
+        run(*self.SMALL, "--out", "held", "--force", cwd=self.dir, check=0)
+        self.assert_metadata_digests("held")
+
+    def test_two_resumes_at_once_leave_every_run_once_in_order(self):
+        sweep = ["--alpha", "1.1,1.3", "--size", "40x40", "--seeds", "0:59", "--steps", "150", "--jobs", "2"]
+        run(*sweep, "--out", "cut", cwd=self.dir, check=0)
+        whole = self.tables("cut")
+        # As a stop after ten runs leaves it: the tables cut to their checkpoint.
+        checkpointed(self.path("cut"), 10)
+        recorded = json.loads(read(self.path("cut", "metadata.json")))["tables"]
+        for table in ("steps.csv", "runs.csv"):
+            edit(self.path("cut"), table, lambda data: data[:recorded[table]["bytes"]])
+        both = [subprocess.Popen(COMMAND + ["--out", "cut", "--resume"], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True) for _ in range(2)]
+        ended = [(p.wait(timeout=600), p.stderr.read()) for p in both]
+        for p in both:
+            p.stderr.close()
+        # One resumes; the other is refused, or comes after and finds nothing to do.
+        self.assertIn(sorted(code for code, _ in ended), ([0, 0], [0, 2]), ended)
+        for code, stderr in ended:
+            if code == 2:
+                self.assertRegex(stderr, self.BUSY)
+        # (A comparison without a diff: two writers' interleaved tables are long.)
+        self.assertTrue(self.tables("cut") == whole, "the tables are not the uninterrupted sweep's")
+        self.assert_metadata_digests("cut")
+        self.assertTrue(json.loads(read(self.path("cut", "metadata.json")))["complete"])
+
+
+@unittest.skipUnless(NATIVE, "a symbolic link of the host system is no link to a program under Wine or qemu")
+class Links(Folder):
+    """Nothing is written outside the folder: a symbolic link planted at any
+    name a command writes (a temporary, a table, a picture, the lock) is
+    removed or refused, never followed."""
+
+    def test_a_link_at_any_name_a_command_writes_is_never_followed(self):
+        small = ["--alpha", "1.1", "--size", "10x10", "--steps", "2", "--seeds", "0:1"]
+        names = ["metadata.json.new", "experiment.json.new", "steps.csv", "runs.csv", "metadata.json",
+                 "experiment.json", "summary.csv.new", "summary.csv"]
+        for name in names:
+            with self.subTest(name):
+                victim = self.path("victim-" + name)
+                with open(victim, "w") as f:
+                    f.write("keep")
+                out = "out-" + name
+                run(*small, "--out", out, cwd=self.dir, check=0)
+                os.remove(self.path(out, name)) if os.path.lexists(self.path(out, name)) else None
+                os.symlink(victim, self.path(out, name))
+                run(*small, "--out", out, "--force", cwd=self.dir, check=0)
+                run("summarize", out, cwd=self.dir, check=0)
+                self.assertEqual(read(victim), b"keep")
+                self.assertFalse(os.path.islink(self.path(out, name)) and not name.endswith(".new"), name)
+                self.assert_metadata_digests(out)
+        # Pictures, and a link at the lock, which is refused.
+        victim = self.path("victim-picture")
+        with open(victim, "w") as f:
+            f.write("keep")
+        os.mkdir(self.path("frames"))
+        os.symlink(victim, self.path("frames", "run-0-step-0.png"))
+        os.symlink(victim, self.path("frames", "run-0-step-2.png.new"))
+        run(*small, "--out", "pictured", "--frames", "frames", "--frame-runs", "0", cwd=self.dir, check=0)
+        self.assertEqual(read(victim), b"keep")
+        self.assertFalse(os.path.islink(self.path("frames", "run-0-step-0.png")))
+        os.mkdir(self.path("locked"))
+        os.symlink(victim, self.path("locked", "writer.lock"))
+        refused = run(*small, "--out", "locked", cwd=self.dir)
+        self.assertEqual(refused.returncode, 1, refused.stderr)
+        self.assertIn("writer.lock is a symbolic link", refused.stderr)
+        self.assertEqual(read(victim), b"keep")
 
 
 @unittest.skipUnless(NATIVE, "signals reach a native program only")
