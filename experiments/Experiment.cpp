@@ -307,6 +307,23 @@ std::uint64_t Experiment::RunCount() const {
     return alphas.size() * sizes.size() * seeds.Count();
 }
 
+double AlphaValue::Column() const {
+    if (value) return *value;
+    return read > rtl::Extended(0) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
+
+namespace {
+
+// b's text is the same value as a's, as the runs take them; the message
+// says so, and why where their decimal readings differ.
+std::string SameValue(const AlphaValue& a, const AlphaValue& b) {
+    const bool sameReading = a.read == b.read;
+    return Quoted(b.text) + " is the same value as " + Quoted(a.text) +
+           (sameReading ? "" : " once rounded to a double, as the runs take it");
+}
+
+}  // namespace
+
 AlphaValue ReadAlpha(const std::string& text, const std::string& option) {
     const auto read = rtl::TextToFloat(text, ".");
     if (!read)
@@ -333,11 +350,12 @@ std::vector<AlphaValue> ReadAlphaList(const std::vector<std::string>& items, con
     // Two texts of one value (1.9 and 1.90) would run the same runs twice.
     std::vector<std::size_t> order(alphas.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return alphas[a].read < alphas[b].read; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return alphas[a].Column() < alphas[b].Column(); });
     for (std::size_t k = 1; k < order.size(); ++k)
-        if (alphas[order[k - 1]].read == alphas[order[k]].read)
-            throw UsageError(option, Quoted(alphas[std::max(order[k - 1], order[k])].text) + " is the same value as " +
-                                         Quoted(alphas[std::min(order[k - 1], order[k])].text));
+        if (alphas[order[k - 1]].Column() == alphas[order[k]].Column())
+            throw UsageError(option, SameValue(alphas[std::min(order[k - 1], order[k])],
+                                               alphas[std::max(order[k - 1], order[k])]));
     return alphas;
 }
 
@@ -385,8 +403,7 @@ void MakePoints(const ExperimentTexts& texts, Experiment& e) {
         } else {
             const AlphaValue alpha = ReadAlpha(row.alpha, where);
             for (std::size_t k = 0; k < e.alphas.size(); ++k)
-                if (e.alphas[k].read == alpha.read)
-                    throw UsageError(where, Quoted(row.alpha) + " is the same value as " + Quoted(e.alphaItems[k]));
+                if (e.alphas[k].Column() == alpha.Column()) throw UsageError(where, SameValue(e.alphas[k], alpha));
             point.alphaIndex = alphaOf[row.alpha] = e.alphas.size();
             e.alphas.push_back(alpha);
             e.alphaItems.push_back(row.alpha);

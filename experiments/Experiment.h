@@ -39,6 +39,11 @@ struct AlphaValue {
     std::string text;
     rtl::Extended read;
     std::optional<double> value;  // none when the value lies beyond the largest double
+
+    // The value as the runs take it and the tables write it: the double,
+    // or an infinity of its sign beyond the doubles (such runs end with
+    // EOverflow). Two alphas of one Column() give the same runs.
+    double Column() const;
 };
 
 struct GridSize {

@@ -42,17 +42,12 @@ void AppendMeasureNumbers(std::vector<double>& numbers, const MeasureSet& chosen
 // Thrown from a run's pulse when the stop has turned true.
 struct RunStopped {};
 
-double AlphaColumn(const AlphaValue& alpha) {
-    if (alpha.value) return *alpha.value;
-    return alpha.read > rtl::Extended(0) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
-}
-
 // run, then alpha, cols, rows and seed with `between` after the run.
 std::string RowPrefix(const Experiment& e, std::uint64_t run, const std::string& between) {
     const RunParameters p = RunAt(e, run);
     const GridSize size = e.sizes[p.sizeIndex];
     std::string prefix = std::to_string(run) + "," + between;
-    AppendNumber(prefix, AlphaColumn(e.alphas[p.alphaIndex]));
+    AppendNumber(prefix, e.alphas[p.alphaIndex].Column());
     return prefix + "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
 }
 
@@ -82,7 +77,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     RunRows rows;
     rows.run = run;
     const std::string prefix = StepsRowPrefix(e, run);
-    const double numberPrefix[] = {static_cast<double>(run), AlphaColumn(alpha), static_cast<double>(size.cols),
+    const double numberPrefix[] = {static_cast<double>(run), alpha.Column(), static_cast<double>(size.cols),
                                    static_cast<double>(size.rows), static_cast<double>(p.seed)};
 
     // The stop is looked at before every few tens of thousands of cells of

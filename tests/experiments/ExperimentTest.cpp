@@ -176,6 +176,12 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
         {"an alpha twice", alpha({"1.9", "1.90"}), "--alpha", "'1.90' is the same value as '1.9'"},
         {"an alpha in a range", alpha({"0.5:1:0.1", "1"}), "--alpha", "'1' is the same value as '1.0'"},
         {"zero and minus zero", alpha({"-0", "0"}), "--alpha", "same value"},
+        // Texts whose extended readings differ but whose runs are the same:
+        // one double, 0 after underflow, beyond the doubles on one side.
+        {"two texts of one double", alpha({"1.2", "1.2000000000000000005"}), "--alpha",
+         "'1.2000000000000000005' is the same value as '1.2' once rounded to a double, as the runs take it"},
+        {"a value that underflows to 0", alpha({"1e-400", "0"}), "--alpha", "'0' is the same value as '1e-400' once rounded"},
+        {"two values beyond the doubles", alpha({"1E400", "1E500"}), "--alpha", "'1E500' is the same value as '1E400'"},
         {"a size twice", size({"20x20", "9x4", "20x20"}), "--size", "'20x20' is the same size as '20x20'"},
         {"a rule without an operator", until({"hhi0.5"}), "--until", "MEASURE>=VALUE"},
         {"a rule with >", until({"hhi>0.5"}), "--until", "MEASURE>=VALUE"},
@@ -303,6 +309,8 @@ TEST(Experiment, PointsRunInTheirOrderWithTheirOwnTheirDerivedOrTheExperimentsSe
         {"a point twice", "alpha,size\n0.9,20x20\n1,20x20\n0.9,20x20\n", {}, "are the point of line 2"},
         {"a run twice", "alpha,size,seed\n0.9,20x20,1\n0.9,20x20,1\n", {}, "are a run of an earlier line"},
         {"one value in two texts", "alpha,size\n1.9,20x20\n1.90,8x8\n", {}, "'1.90' is the same value as '1.9'"},
+        {"one double in two texts", "alpha,size\n1.2,20x20\n1.2000000000000000005,8x8\n", {},
+         "'1.2000000000000000005' is the same value as '1.2' once rounded to a double"},
         {"repetitions without --seed", "alpha,size,repetitions\n0.9,20x20,2\n", {}, "needs giving"},
         {"zero repetitions", "alpha,size,repetitions\n0.9,20x20,0\n", base, "not a number of runs"},
         {"own seeds and --seeds", "alpha,size,seed\n0.9,20x20,1\n", seeds, "rows give their seeds"},
