@@ -17,10 +17,21 @@ struct PointTexts {
     std::size_t line = 0;
 };
 
-// Reads a points file: CSV, a header with the columns alpha and size and at
-// most one of seed and repetitions, in any order; a row per point, blanks
-// around a value not part of it. Throws UsageError for `option`, naming
-// the line.
+// One row of a table of points: its cells under the columns, and its line.
+struct PointRow {
+    std::size_t line = 0;
+    std::vector<std::string> cells;
+};
+
+// The points of a table: the columns alpha and either size or cols and
+// rows, and at most one of seed and repetitions, in any order, no other
+// and none twice; a row per point, as many cells as columns, blanks around
+// a value not part of it. Throws UsageError for `option`, naming the line.
+std::vector<PointTexts> PointsOfTable(const std::vector<std::string>& columns, const std::vector<PointRow>& rows,
+                                      const std::string& option);
+
+// Reads a points file: CSV, its header the columns, as PointsOfTable takes
+// them (a line is its line in the file).
 std::vector<PointTexts> ReadPointsCsv(const std::string& text, const std::string& option);
 
 }  // namespace experiments

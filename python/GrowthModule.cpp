@@ -38,14 +38,23 @@ namespace py = pybind11;
 
 namespace {
 
+// A table of points as Python gives it: the column names, and each row's
+// cells as texts.
+using PointsTable = std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>;
+
 experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const std::vector<std::string>& size,
                                    const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                    const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                                    const std::optional<std::string>& every, const std::vector<std::string>& measures,
                                    const std::vector<std::string>& until = {},
-                                   const std::optional<std::string>& points = std::nullopt) {
+                                   const std::optional<PointsTable>& points = std::nullopt) {
     experiments::ExperimentTexts texts{alpha, size, seeds, repetitions, seed, steps, every, measures, until, {}};
-    if (points) texts.points = experiments::ReadPointsCsv(*points, "points");
+    if (points) {
+        // Numbered as the lines of a points file whose header is line 1.
+        std::vector<experiments::PointRow> rows;
+        for (const std::vector<std::string>& cells : points->second) rows.push_back({rows.size() + 2, cells});
+        texts.points = experiments::PointsOfTable(points->first, rows, "points");
+    }
     return texts;
 }
 
@@ -374,7 +383,7 @@ PYBIND11_MODULE(_growth, module) {
            const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
            const std::optional<std::string>& steps, const std::optional<std::string>& every,
            const std::vector<std::string>& measures, const std::vector<std::string>& until,
-           const std::optional<std::string>& points, unsigned jobs, const py::object& progress, std::uint64_t first,
+           const std::optional<PointsTable>& points, unsigned jobs, const py::object& progress, std::uint64_t first,
            std::uint64_t end, bool numbers) {
             SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points),
                                        jobs, progress, first, end, numbers);
@@ -397,7 +406,7 @@ PYBIND11_MODULE(_growth, module) {
                          const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                          const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                          const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                         const std::vector<std::string>& until, const std::optional<std::string>& points,
+                         const std::vector<std::string>& until, const std::optional<PointsTable>& points,
                          const std::string& mode, const std::string& description) {
                  return std::make_unique<Folder>(
                      path, Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points), mode,
@@ -458,7 +467,7 @@ PYBIND11_MODULE(_growth, module) {
                                const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
                                const std::optional<std::string>& seed, const std::optional<std::string>& steps,
                                const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                               const std::vector<std::string>& until, const std::optional<std::string>& points) {
+                               const std::vector<std::string>& until, const std::optional<PointsTable>& points) {
         return ExperimentOf(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)).RunCount();
     });
 }

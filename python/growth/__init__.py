@@ -490,24 +490,19 @@ def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progre
     return read(out)
 
 
-def _points_csv(points) -> Optional[str]:
-    # The points as the CSV that growth-batch --points reads, each value by
-    # the rules of the other arguments.
+def _points_table(points) -> Optional[tuple]:
+    # The points as a table of texts, the column names and each row's cells,
+    # each cell by the rules of the other arguments; the engine checks the
+    # columns and the cells as it checks a points file's. No CSV in
+    # between, which a comma or a line end in a cell would change.
     if points is None:
         return None
     frame = points if isinstance(points, pd.DataFrame) else pd.DataFrame(list(points))
-    if "size" not in frame.columns and {"cols", "rows"} <= set(frame.columns):
-        frame = frame.assign(size=[_size_text((c, r), "points") for c, r in zip(frame["cols"], frame["rows"])])
-    for needed in ("alpha", "size"):
-        if needed not in frame.columns:
-            raise ValueError(f"points: needs the columns alpha and size (or cols and rows); it has "
-                             f"{', '.join(map(str, frame.columns))}")
-    columns = ["alpha", "size"] + [name for name in ("seed", "repetitions") if name in frame.columns]
-    convert = {"alpha": _text, "size": _size_text, "seed": _whole, "repetitions": _whole}
-    lines = [",".join(columns)]
-    for _, row in frame[columns].iterrows():
-        lines.append(",".join(convert[name](row[name], "points") for name in columns))
-    return "\n".join(lines) + "\n"
+    convert = {"alpha": _text, "size": _size_text, "cols": _whole, "rows": _whole, "seed": _whole, "repetitions": _whole}
+    columns = [str(name) for name in frame.columns]
+    rows = [[convert.get(name, lambda value, _: str(value))(value, "points") for name, value in zip(columns, row)]
+            for row in frame.itertuples(index=False, name=None)]
+    return columns, rows
 
 
 def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None) -> tuple:
@@ -518,7 +513,7 @@ def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, 
     return (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
             None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
             _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)),
-            _rules(until), _points_csv(points))
+            _rules(until), _points_table(points))
 
 
 def _is_size_list(size) -> bool:

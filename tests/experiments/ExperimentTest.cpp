@@ -280,6 +280,9 @@ TEST(Experiment, PointsRunInTheirOrderWithTheirOwnTheirDerivedOrTheExperimentsSe
     ASSERT_EQ(repeated.RunCount(), 5u);
     EXPECT_EQ(RunAt(repeated, 1).seed, DerivedSeed(5, 1));
     EXPECT_EQ(RunAt(repeated, 4).seed, DerivedSeed(5, 2));
+    // Columns cols and rows in place of size: the same experiment.
+    const Experiment split = experiment("rows,alpha,cols\n10,0.9,10\n50,1.05,50\n50,1.1,50\n", seeds);
+    EXPECT_EQ(ExperimentJson(split), ExperimentJson(dense));
     // The file beside the results repeats them.
     for (const Experiment* e : {&dense, &own, &repeated}) {
         const Experiment again = ReadExperimentJson(ExperimentJson(*e), "experiment.json");
@@ -311,6 +314,9 @@ TEST(Experiment, PointsRunInTheirOrderWithTheirOwnTheirDerivedOrTheExperimentsSe
         {"one value in two texts", "alpha,size\n1.9,20x20\n1.90,8x8\n", {}, "'1.90' is the same value as '1.9'"},
         {"one double in two texts", "alpha,size\n1.2,20x20\n1.2000000000000000005,8x8\n", {},
          "'1.2000000000000000005' is the same value as '1.2' once rounded to a double"},
+        {"an unknown column", "alpha,size,seeds\n0.9,20x20,1\n", {}, "unknown column 'seeds'"},
+        {"size beside cols and rows", "alpha,size,cols,rows\n0.9,20x20,8,8\n", {}, "size or the columns cols and rows, not both"},
+        {"cols without rows", "alpha,cols\n0.9,8\n", {}, "the column cols needs the column rows"},
         {"repetitions without --seed", "alpha,size,repetitions\n0.9,20x20,2\n", {}, "needs giving"},
         {"zero repetitions", "alpha,size,repetitions\n0.9,20x20,0\n", base, "not a number of runs"},
         {"own seeds and --seeds", "alpha,size,seed\n0.9,20x20,1\n", seeds, "rows give their seeds"},
