@@ -1,7 +1,9 @@
 #include "FolderLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -29,6 +31,20 @@ std::string HolderOf(const char* text, std::size_t size) {
     std::string digits;
     for (std::size_t i = 0; i < size && i < 20 && text[i] >= '0' && text[i] <= '9'; ++i) digits += text[i];
     return digits;
+}
+
+// The holder's id, read(text, size) giving the file's first bytes: a
+// holder writes it just after it takes the lock, so an empty file is read
+// again for a few milliseconds.
+template <class Read>
+std::string HolderWhenWritten(Read&& read) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        char text[32] = {};
+        const std::string holder = HolderOf(text, read(text, sizeof text));
+        if (!holder.empty()) return holder;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
 }
 
 std::string BusyMessage(const std::filesystem::path& folder, const std::string& holder) {
@@ -69,11 +85,13 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
     OVERLAPPED at{};
     at.OffsetHigh = 0x40000000;
     if (!LockFileEx(FHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        char text[32] = {};
-        DWORD read = 0;
-        ReadFile(FHandle, text, sizeof text, &read, nullptr);
+        const std::string holder = HolderWhenWritten([&](char* text, std::size_t size) {
+            OVERLAPPED start{};
+            DWORD read = 0;
+            return ReadFile(FHandle, text, static_cast<DWORD>(size), &read, &start) ? static_cast<std::size_t>(read) : 0;
+        });
         CloseHandle(FHandle);
-        throw FolderBusy(BusyMessage(folder, HolderOf(text, read)));
+        throw FolderBusy(BusyMessage(folder, holder));
     }
     const std::string id = OwnId();
     DWORD written = 0;
@@ -102,14 +120,17 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
     }
     if (flock(FDescriptor, LOCK_EX | LOCK_NB) != 0) {
         const int problem = errno;
-        char text[32] = {};
-        const ssize_t read = pread(FDescriptor, text, sizeof text, 0);
-        close(FDescriptor);
         if (problem != EWOULDBLOCK) {
+            close(FDescriptor);
             errno = problem;
             throw OutputError(FileProblem(path, "lock"));
         }
-        throw FolderBusy(BusyMessage(folder, HolderOf(text, read > 0 ? static_cast<std::size_t>(read) : 0)));
+        const std::string holder = HolderWhenWritten([&](char* text, std::size_t size) {
+            const ssize_t read = pread(FDescriptor, text, size, 0);
+            return read > 0 ? static_cast<std::size_t>(read) : 0;
+        });
+        close(FDescriptor);
+        throw FolderBusy(BusyMessage(folder, holder));
     }
     // The id is for messages only: a failure to write it changes nothing.
     const std::string id = OwnId();
