@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ElementaryFunctions.h"
+#include "ExactArithmetic.h"
 #include "Exceptions.h"
 #include "Experiment.h"
 #include "GrowthKernel.h"
@@ -34,22 +35,6 @@ public:
 private:
     double FSum = 0, FCorrection = 0;
 };
-
-// a x b = p + e exactly (Dekker's product; contraction is off, so no
-// operation here is fused).
-void TwoProduct(double a, double b, double& p, double& e) {
-    constexpr double kSplit = 134217729.0;  // 2^27 + 1
-    auto split = [](double x, double& high, double& low) {
-        const double t = kSplit * x;
-        high = t - (t - x);
-        low = x - high;
-    };
-    double ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    p = a * b;
-    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-}
 
 // The mean of the scaled states as high + low: the compensated sum divided
 // by the cell count, the remainder of the first division carried into the

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ExactArithmetic.h"
+
 namespace experiments {
 
 namespace {
@@ -27,27 +29,35 @@ double ArcTangent(double x) {
 
 // P(|T| <= t) for df degrees of freedom, by the finite series of
 // Abramowitz and Stegun 26.7.3 and 26.7.4 in theta = atan(t / sqrt(df)).
+// Its terms, products of up to df / 2 factors, are formed in double-double:
+// in doubles each factor's rounding would add up, to 2000 roundings in the
+// last terms, and P's error of some 1e-14 would grow t's to 7e-14.
 double TwoSidedProbability(double t, std::uint64_t df) {
     const double nu = static_cast<double>(df);
-    const double cos2 = nu / (nu + t * t);
+    DoubleDouble square;
+    TwoProduct(t, t, square.h, square.l);
+    const DoubleDouble cos2 = DoubleDouble{nu, 0} / (DoubleDouble{nu, 0} + square);
     const double sin = t / std::sqrt(nu + t * t);
+    auto factor = [&](std::uint64_t k) {
+        return cos2 * (DoubleDouble{static_cast<double>(k - 1), 0} / DoubleDouble{static_cast<double>(k), 0});
+    };
     if (df % 2 == 0) {
-        double term = 1, sum = 1;
+        DoubleDouble term{1, 0}, sum{1, 0};
         for (std::uint64_t k = 2; k < df; k += 2) {
-            term *= cos2 * static_cast<double>(k - 1) / static_cast<double>(k);
-            sum += term;
+            term = term * factor(k);
+            sum = sum + term;
         }
-        return sin * sum;
+        return sin * (sum.h + sum.l);
     }
     const double theta = ArcTangent(t / std::sqrt(nu));
     if (df == 1) return 2 / kPi * theta;
-    const double cos = std::sqrt(cos2);
-    double term = cos, sum = cos;
+    const DoubleDouble cos = Sqrt(cos2);
+    DoubleDouble term = cos, sum = cos;
     for (std::uint64_t k = 3; k < df; k += 2) {
-        term *= cos2 * static_cast<double>(k - 1) / static_cast<double>(k);
-        sum += term;
+        term = term * factor(k);
+        sum = sum + term;
     }
-    return 2 / kPi * (theta + sin * sum);
+    return 2 / kPi * (theta + sin * (sum.h + sum.l));
 }
 
 // Beyond this the Cornish-Fisher expansion is exact to the last bits that

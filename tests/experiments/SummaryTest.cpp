@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,46 +15,27 @@
 using namespace experiments;
 
 TEST(StudentT, TheQuantileOfA95PercentIntervalIsRightToFourteenDigits) {
-    // t with P(|T| <= t) = 0.95, from mpmath (betainc, findroot, 50 digits).
+    // t with P(|T| <= t) = 0.95 for every degree of freedom to 2100 and some
+    // beyond, from mpmath (betainc, findroot, 40 digits).
     const struct {
         std::uint64_t df;
         double t;
     } cases[] = {
-        {1, 12.706204736174704646},
-        {2, 4.30265272974946385232},
-        {3, 3.18244630528370959272},
-        {4, 2.7764451051977943578},
-        {5, 2.5705818356363155147},
-        {6, 2.44691185114496997107},
-        {7, 2.36462425159278534168},
-        {8, 2.3060041352041666833},
-        {9, 2.26215716279820554261},
-        {10, 2.2281388519862747484},
-        {11, 2.20098516009163986788},
-        {12, 2.17881282966722886633},
-        {19, 2.09302405440830976918},
-        {20, 2.08596344726586484272},
-        {29, 2.04522964213270429819},
-        {30, 2.04227245630123830996},
-        {31, 2.03951344639640848785},
-        {50, 2.00855911210076110549},
-        {99, 1.9842169515864174951},
-        {100, 1.9839715185235522866},
-        {101, 1.98373100295560619302},
-        {299, 1.96792966906566993701},
-        {300, 1.96790301126108703013},
-        {1000, 1.962339080826408485},
-        {1999, 1.96115142017056197599},
-        {2000, 1.96115082609943803054},
-        {2001, 1.96115023262244143731},
-        {5000, 1.96043855170650791859},
-        {100000, 1.95998770753460963859},
-        {10000000, 1.95996422176720549037},
+#include "StudentT95Table.inc"
     };
+    int wrong = 0;
+    double worst = 0;
+    std::uint64_t worstDf = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.df);
-        EXPECT_NEAR(StudentT95(c.df), c.t, 1e-14 * c.t);
+        const double error = std::fabs(StudentT95(c.df) - c.t) / c.t;
+        if (error > worst) {
+            worst = error;
+            worstDf = c.df;
+        }
+        if (error > 1e-14 && wrong++ < 5) ADD_FAILURE() << "df " << c.df << ": relative error " << error;
     }
+    EXPECT_EQ(wrong, 0) << "worst " << worst << " at df " << worstDf;
+    std::printf("worst relative error %.2g at df %llu\n", worst, static_cast<unsigned long long>(worstDf));
     EXPECT_TRUE(std::isnan(StudentT95(0)));
 }
 
