@@ -584,6 +584,13 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         std::string what = error.what();
         if (const auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
         throw UsageError(fileName, "is not JSON: " + what);
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number beyond the doubles (1e400): the key whose value it is.
+        if (keys.empty()) throw UsageError(fileName, "holds a number beyond the doubles");
+        const std::string& key = keys.back();
+        const bool whole = key == "steps" || key == "every" || key == "seed" || key == "repetitions";
+        throw UsageError(fileName + ": \"" + key + "\"", std::string("holds a number beyond the doubles (give ") +
+                                                           (whole ? "a whole number" : ExamplesOf(key)) + ")");
     }
     if (!root.is_object()) throw UsageError(fileName, "must hold one JSON object");
     ExperimentTexts texts;

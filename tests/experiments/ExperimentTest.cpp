@@ -369,6 +369,10 @@ TEST(Experiment, AFileThatDoesNotParseOrHoldsTheWrongThingsIsRefused) {
         {R"({"alpha": "1.9", "steps": 5, "alpha": "2"})", "gives the key \"alpha\" twice"},
         {R"({"seeds": [1, 2]})", "(\"7\", \"1:10\")"},
         {R"({"seeds": ["1", "1"]})", "seed 1 is given twice"},
+        // Numbers beyond the doubles: one line that names the key, not the
+        // JSON library's exception (which ended the window).
+        {R"({"steps": 1e400})", "bad.json: \"steps\": holds a number beyond the doubles (give a whole number)"},
+        {R"({"alpha": "1.9", "points": [{"alpha": "1", "size": "5x5", "seed": -1e999}]})", "\"points\": holds a number beyond"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
