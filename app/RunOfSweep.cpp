@@ -5,20 +5,47 @@
 
 #include "Experiment.h"
 #include "SweepRecord.h"
+#include "TableFiles.h"
+
+namespace {
+
+// The runs a folder's tables hold, for the message: its shard's first
+// runsDone runs.
+std::string RunsHeld(const experiments::Shard& shard, std::uint64_t runsDone) {
+    if (runsDone == 0) return "whose tables hold no run";
+    const std::string last = std::to_string(shard.Run(runsDone - 1));
+    if (shard.count == 1) return "whose tables hold the runs 0 to " + last;
+    return "whose tables hold every " + std::to_string(shard.count) + "th run from " + std::to_string(shard.index) +
+           " to " + last + " (shard " + shard.Label() + ")";
+}
+
+}  // namespace
 
 StartRun RunOfSweep(const std::string& folder, const std::string& runText) {
+    // The folder checked as --resume checks it: the same experiment as its
+    // tables, every row whole, the bytes its metadata records; the run one
+    // of those the tables hold.
     experiments::Experiment experiment;
+    experiments::Shard shard;
+    std::uint64_t runsDone = 0;
     try {
-        experiment = experiments::ReadStoredSweep(folder, "--run").experiment;
+        const experiments::StoredSweep stored = experiments::ReadStoredSweep(folder, "--run");
+        if (!stored.record)
+            throw experiments::UsageError("--run", folder + " holds no metadata.json, so which runs its tables hold cannot be told");
+        experiment = stored.experiment;
+        shard = stored.record->shard;
+        runsDone = experiments::CheckTables(folder, experiment, shard, stored.record, "--run").runsDone;
     } catch (const experiments::UsageError& error) {
         throw StartRunError(error.what());
+    } catch (const experiments::OutputError& error) {
+        throw StartRunError(std::string("--run: ") + error.what());
     }
     std::uint64_t run = 0;
     const auto read = std::from_chars(runText.data(), runText.data() + runText.size(), run);
-    if (runText.empty() || read.ec != std::errc{} || read.ptr != runText.data() + runText.size() ||
-        run >= experiment.RunCount())
-        throw StartRunError("--run: '" + runText + "' is not a run of " + folder + ", whose runs are 0 to " +
-                            std::to_string(experiment.RunCount() - 1));
+    const bool held = run >= shard.index && (run - shard.index) % shard.count == 0 &&
+                      (run - shard.index) / shard.count < runsDone;
+    if (runText.empty() || read.ec != std::errc{} || read.ptr != runText.data() + runText.size() || !held)
+        throw StartRunError("--run: '" + runText + "' is not a run of " + folder + ", " + RunsHeld(shard, runsDone));
     const experiments::RunParameters p = experiments::RunAt(experiment, run);
     StartRun start;
     start.alpha = experiment.alphas[p.alphaIndex].text;

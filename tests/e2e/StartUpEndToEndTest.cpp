@@ -374,9 +374,37 @@ TEST_F(StartUpEndToEnd, ARunTheWindowCannotStartFromIsOneLineAndExitCodeTwo) {
     const fs::path sweep = directory / "small";
     const std::string batch = std::string(GROWTH_EMULATOR) + " '" + GROWTH_BATCH + "'";
     ASSERT_EQ(Capture(batch + " --size 8x8 --steps 1 --quiet --out '" + sweep.string() + "'; echo $?"), "0\n");
+    // Folders of the window's grid that --resume refuses, each one change
+    // from a whole one: the window checks them as --resume does.
+    const fs::path whole = directory / "whole";
+    ASSERT_EQ(Capture(batch + " --seeds 3:4 --steps 1 --quiet --out '" + whole.string() + "'; echo $?"), "0\n");
+    auto changed = [&](const std::string& name, auto change) {
+        const fs::path folder = directory / name;
+        fs::copy(whole, folder, fs::copy_options::recursive);
+        change(folder);
+        return "'" + folder.string() + "'";
+    };
+    auto rewrite = [](const fs::path& path, const std::string& from, const std::string& to) {
+        std::string text = ReadFile(path.string());
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const std::string noTables = changed("no-tables", [](const fs::path& f) {
+        fs::remove(f / "steps.csv");
+        fs::remove(f / "runs.csv");
+    });
+    const std::string otherSeeds = changed("other-seeds", [&](const fs::path& f) { rewrite(f / "experiment.json", "\"3:4\"", "\"5:6\""); });
+    const std::string cutRuns = changed("cut-runs", [](const fs::path& f) {
+        const std::string runs = ReadFile((f / "runs.csv").string());
+        fs::resize_file(f / "runs.csv", runs.find('\n') + 1);
+    });
     const struct {
         std::string arguments, says;
     } cases[] = {
+        {"--run " + noTables + " 0", "holds no steps.csv and runs.csv"},
+        {"--run " + otherSeeds + " 0", "row 1 of runs.csv is not run 0 of this experiment"},
+        {"--run " + cutRuns + " 0", "fewer than the 2 metadata.json records"},
+        {"--run '" + whole.string() + "' 2", "is not a run of " + whole.string() + ", whose tables hold the runs 0 to 1"},
         {"--seed abc", "growth: --seed: 'abc' is not a 32-bit seed (0 to 4294967295)"},
         {"--seed 4294967296", "is not a 32-bit seed"},
         {"--alpha 1,9", "growth: --alpha: '1,9' is not a number (the point is the decimal separator, as in 1.9)"},
