@@ -29,12 +29,10 @@ StartRun RunOfSweep(const std::string& folder, const std::string& runText) {
     experiments::Shard shard;
     std::uint64_t runsDone = 0;
     try {
-        const experiments::StoredSweep stored = experiments::ReadStoredSweep(folder, "--run");
-        if (!stored.record)
-            throw experiments::UsageError("--run", folder + " holds no metadata.json, so which runs its tables hold cannot be told");
-        experiment = stored.experiment;
-        shard = stored.record->shard;
-        runsDone = experiments::CheckTables(folder, experiment, shard, stored.record, "--run").runsDone;
+        const experiments::CheckedSweep sweep = experiments::ReadCheckedSweep(folder, "--run");
+        experiment = sweep.experiment;
+        shard = sweep.record.shard;
+        runsDone = sweep.tables.runsDone;
     } catch (const experiments::UsageError& error) {
         throw StartRunError(error.what());
     } catch (const experiments::OutputError& error) {

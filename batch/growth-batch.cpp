@@ -340,9 +340,7 @@ int Summarize(const Options& o) {
     if (std::error_code error; fs::is_directory(folder, error)) lock.emplace(folder);
     const FolderSummary summary = SummarizeFolder(folder, at, "summarize");
     ReplaceFile(folder / "summary.csv", summary.csv);
-    if (summary.runsSummarized != summary.runsTotal)
-        std::cerr << "growth-batch: summarize: " << o.summarizeFolder << " holds " << summary.runsSummarized << " of its "
-                  << summary.runsTotal << " runs whole; summary.csv summarizes those (--resume finishes the sweep)\n";
+    if (!summary.partLine.empty()) std::cerr << "growth-batch: summarize: " << summary.partLine << "; summary.csv summarizes those\n";
     return 0;
 }
 

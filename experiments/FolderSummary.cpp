@@ -30,10 +30,9 @@ std::vector<double> Numbers(const std::string& row) {
 }  // namespace
 
 FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at, const std::string& option) {
-    const StoredSweep stored = ReadStoredSweep(folder, option);
-    const Experiment& e = stored.experiment;
-    const Shard shard = stored.record ? stored.record->shard : Shard{};
-    const CheckedTables checked = CheckTables(folder, e, shard, stored.record, option);
+    const CheckedSweep sweep = ReadCheckedSweep(folder, option);
+    const Experiment& e = sweep.experiment;
+    const CheckedTables& checked = sweep.tables;
     if (at.step) {
         const std::vector<std::int64_t> recorded = RecordedSteps(e, e.steps);
         if (std::find(recorded.begin(), recorded.end(), *at.step) == recorded.end())
@@ -57,7 +56,7 @@ FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at,
         const std::vector<double> row = Numbers(steps.Row());
         summary.AddStep(static_cast<std::uint64_t>(row[0]), static_cast<std::int64_t>(row[5]), row.data() + 6);
     }
-    return {summary.Csv(), checked.runsDone, shard.RunsIn(e.RunCount())};
+    return {summary.Csv(), checked.runsDone, sweep.ShardRuns(), sweep.PartLine(folder)};
 }
 
 }  // namespace experiments

@@ -190,4 +190,24 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
     return t;
 }
 
+CheckedSweep ReadCheckedSweep(const fs::path& folder, const std::string& option) {
+    StoredSweep stored = ReadStoredSweep(folder, option);
+    if (!stored.record)
+        throw UsageError(option, folder.string() + " holds no metadata.json, so which runs its tables hold cannot be told");
+    CheckedSweep sweep{std::move(stored.experiment), *stored.record, {}};
+    sweep.tables = CheckTables(folder, sweep.experiment, sweep.record.shard, stored.record, option);
+    return sweep;
+}
+
+std::string CheckedSweep::PartLine(const fs::path& folder) const {
+    const std::uint64_t whole = experiment.RunCount();
+    const std::string done = std::to_string(tables.runsDone);
+    if (record.shard.count > 1)
+        return folder.string() + " holds shard " + record.shard.Label() + " of its sweep: " + done + " of the sweep's " +
+               std::to_string(whole) + " runs" + (ShardComplete() ? "" : " (the shard's " + std::to_string(ShardRuns()) + " not all done)") +
+               "; merge the shards for the whole sweep";
+    if (!ShardComplete()) return folder.string() + " holds " + done + " of its " + std::to_string(whole) + " runs whole (--resume finishes the sweep)";
+    return {};
+}
+
 }  // namespace experiments

@@ -82,4 +82,23 @@ struct CheckedTables {
 CheckedTables CheckTables(const std::filesystem::path& folder, const Experiment& experiment, Shard shard,
                           const std::optional<SweepRecord>& record, const std::string& option);
 
+// A finished or interrupted folder as its readers take it (summarize,
+// growth.read, the window's --run), checked as --resume checks it: its
+// experiment, its record (a folder without metadata.json is refused: which
+// runs its tables hold cannot be told) and its tables. Throws UsageError
+// for `option`.
+struct CheckedSweep {
+    Experiment experiment;
+    SweepRecord record;
+    CheckedTables tables;
+    // The runs of the folder's shard, and of the whole sweep.
+    std::uint64_t ShardRuns() const { return record.shard.RunsIn(experiment.RunCount()); }
+    // Every run of the shard whole, and nothing after them.
+    bool ShardComplete() const { return tables.runsDone == ShardRuns() && !tables.tornTail; }
+    // The line a reader says of a folder that holds less than its sweep:
+    // part of its shard, or one shard; empty for a whole sweep.
+    std::string PartLine(const std::filesystem::path& folder) const;
+};
+CheckedSweep ReadCheckedSweep(const std::filesystem::path& folder, const std::string& option);
+
 }  // namespace experiments

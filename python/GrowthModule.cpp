@@ -347,15 +347,15 @@ py::tuple Summarize(const std::vector<std::string>& measures,
 py::dict CheckFolder(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path folder(path);
-    const experiments::StoredSweep stored = experiments::ReadStoredSweep(folder, "read");
-    const experiments::Experiment& experiment = stored.experiment;
-    const auto& record = stored.record;
-    const experiments::Shard shard = record ? record->shard : experiments::Shard{};
-    const experiments::CheckedTables checked = experiments::CheckTables(folder, experiment, shard, record, "read");
+    const experiments::CheckedSweep sweep = experiments::ReadCheckedSweep(folder, "read");
     py::dict result;
-    result["complete"] = checked.runsDone == shard.RunsIn(experiment.RunCount()) && !checked.tornTail;
-    result["steps_bytes"] = checked.stepsBytes;
-    result["runs_bytes"] = checked.runsBytes;
+    // Complete: the whole sweep, not one shard of it.
+    result["complete"] = sweep.ShardComplete() && sweep.record.shard.count == 1;
+    result["part"] = sweep.PartLine(folder);
+    result["runs_done"] = sweep.tables.runsDone;
+    result["runs_total"] = sweep.experiment.RunCount();
+    result["steps_bytes"] = sweep.tables.stepsBytes;
+    result["runs_bytes"] = sweep.tables.runsBytes;
     return result;
 }
 

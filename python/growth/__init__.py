@@ -26,6 +26,7 @@ import json
 import os
 import re
 import sys
+import warnings
 from dataclasses import dataclass
 from typing import Callable, Iterable, Optional, Sequence, Tuple, Union
 
@@ -40,7 +41,7 @@ except ImportError as missing:  # pragma: no cover - depends on the Python that 
 from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch
 
-__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "build_info", "MEASURES",
+__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "build_info", "PartialFolderWarning", "MEASURES",
            "ClusterSweepError", "EngineMismatch"]
 
 #: The measures the tables can hold, in the order of their columns.
@@ -554,16 +555,20 @@ def read(path: Union[str, os.PathLike]) -> Tables:
     -------
     Tables
         The same DataFrames :func:`sweep` gives for that experiment, with
-        the folder's metadata.json as ``Tables.steps.attrs["metadata"]`` and
-        whether the sweep is complete (every run of it whole) as
-        ``Tables.steps.attrs["complete"]`` (the same in ``Tables.runs.attrs``).
+        the folder's metadata.json as ``Tables.steps.attrs["metadata"]``,
+        whether the sweep is complete (every run of it whole, not one shard)
+        as ``Tables.steps.attrs["complete"]``, and the runs read and the
+        sweep's as ``attrs["runs_done"]`` and ``attrs["runs_total"]`` (the
+        same in ``Tables.runs.attrs``). A folder of part of its sweep (a
+        shard, or one not finished) is read with a
+        :class:`PartialFolderWarning` that says so.
 
     Raises
     ------
     ValueError
         The folder is damaged (a run's rows missing, a table changed since
-        its metadata was written, ...) or is no ``growth-batch`` folder: the
-        message says what is wrong.
+        its metadata was written, no metadata.json, ...) or is no
+        ``growth-batch`` folder: the message says what is wrong.
     """
     folder = os.fspath(path)
     checked = _engine(_growth.check_folder, folder)
@@ -583,7 +588,17 @@ def read(path: Union[str, os.PathLike]) -> Tables:
         if metadata is not None:
             table.attrs["metadata"] = metadata
         table.attrs["complete"] = checked["complete"]
+        table.attrs["runs_done"], table.attrs["runs_total"] = checked["runs_done"], checked["runs_total"]
+    if checked["part"]:
+        # A folder of part of its sweep: said in one line, as summarize says it.
+        warnings.warn(checked["part"], PartialFolderWarning, stacklevel=2)
     return tables
+
+
+class PartialFolderWarning(UserWarning):
+    """:func:`read` read a folder that holds only part of its sweep: a shard,
+    or a sweep not yet finished. ``Tables.runs.attrs`` has ``runs_done`` and
+    ``runs_total``."""
 
 
 def summarize(tables: Tables, at: Union[None, int, str] = None) -> pd.DataFrame:

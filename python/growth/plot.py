@@ -21,12 +21,13 @@ from __future__ import annotations
 import argparse
 import os
 import sys
+import warnings
 from typing import Optional, Sequence, Tuple, Union
 
 import numpy as np
 import pandas as pd
 
-from . import MEASURES, Result, Tables, _growth, read, run
+from . import MEASURES, PartialFolderWarning, Result, Tables, _growth, read, run
 
 __all__ = ["grid", "measure", "phase", "animate", "main", "MEASURE_NAMES", "PALETTE", "BANDS"]
 
@@ -464,7 +465,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--to", help="where to write the figures (default: FOLDER/figures)")
     parser.add_argument("--measure", action="append", choices=MEASURES,
                         help="a measure to draw (repeatable; default: every measure in the tables)")
-    parser.add_argument("--run", type=int, default=0, help="the run whose grid and animation to draw (default 0)")
+    parser.add_argument("--run", type=int, help="the run whose grid and animation to draw (default: the folder's first)")
     parser.add_argument("--size", help="only this grid size, COLSxROWS (default: a panel, or a line, per size)")
     parser.add_argument("--log", choices=("x", "y", "xy"), help="these axes in a log scale")
     parser.add_argument("--at", default="last",
@@ -491,10 +492,14 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     from matplotlib.figure import Figure
 
     try:
-        tables = read(arguments.folder)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always", PartialFolderWarning)
+            tables = read(arguments.folder)
     except (OSError, ValueError, pd.errors.ParserError) as error:
         print(f"growth-plot: cannot read {arguments.folder}: {error}", file=sys.stderr)
         return 1
+    for warning in caught:
+        print(f"growth-plot: {warning.message}; the figures show those", file=sys.stderr)
     if tables.steps.empty:
         print(f"growth-plot: {arguments.folder} holds no steps", file=sys.stderr)
         return 1
@@ -503,7 +508,13 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     names = arguments.measure or [column for column in MEASURES if column in tables.steps.columns]
     written = []
 
+    part = tables.runs.attrs.get("runs_done", 0) < tables.runs.attrs.get("runs_total", 0)
+
     def save(figure, name: str, kinds=("png", "svg")):
+        if part:
+            # Figures of a partial folder say so where a reader looks first.
+            figure.suptitle(f"{tables.runs.attrs['runs_done']} of {tables.runs.attrs['runs_total']} runs "
+                            "(a partial folder)", fontsize="medium", color="#b00000")
         for kind in kinds:
             path = os.path.join(out, f"{name}.{kind}")
             figure.savefig(path, dpi=100, metadata={"Date": None} if kind == "svg" else None)
@@ -528,6 +539,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             figure = Figure(figsize=(7, 4.5), layout="constrained")
             phase(tables, name, at=at, band=arguments.band, log=arguments.log, size=size, ax=figure.add_subplot())
             save(figure, f"phase-{name}")
+        # The folder's first run by default: a shard's first is not run 0.
+        if arguments.run is None:
+            arguments.run = int(tables.runs["run"].iloc[0])
         result = _run_of(tables, arguments.run)
         figure = Figure(figsize=(6, 6), layout="constrained")
         grid(result, ax=figure.add_subplot())

@@ -7,6 +7,7 @@ import re
 import subprocess
 import sys
 import time
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -399,11 +400,36 @@ def damaged(base, name, change):
 def test_read_takes_the_whole_runs_of_a_torn_folder_and_tells_it_is_not_complete(folders):
     whole = growth.read(folders / "whole")
     assert whole.runs.attrs["complete"] and whole.steps.attrs["complete"]
-    torn = growth.read(damaged(folders, "torn", lambda folder: None))
+    with pytest.warns(growth.PartialFolderWarning, match="holds 6 of its 10 runs whole"):
+        torn = growth.read(damaged(folders, "torn", lambda folder: None))
     assert not torn.runs.attrs["complete"]
     assert list(torn.runs["run"]) == [0, 1, 2, 3, 4, 5]
     pd.testing.assert_frame_equal(torn.runs, whole.runs[whole.runs["run"] < 6], check_exact=True)
     pd.testing.assert_frame_equal(torn.steps, whole.steps[whole.steps["run"] < 6], check_exact=True)
+
+
+def test_readers_say_in_one_line_that_a_folder_holds_part_of_its_sweep(folders, tmp_path):
+    sweep = ["--alpha", "1.1,1.3", "--seeds", "0:4", "--steps", "8", "--every", "3"]
+    shard = tmp_path / "shard"
+    subprocess.run([BATCH, *sweep, "--shard", "2/3", "--out", str(shard), "--quiet"], check=True)
+    cases = [(shard, "holds shard 2/3 of its sweep: 3 of the sweep's 10 runs"),
+             (damaged(folders, "partial", lambda folder: None), "holds 6 of its 10 runs whole")]
+    for folder, says in cases:
+        with pytest.warns(growth.PartialFolderWarning, match=re.escape(says)):
+            tables = growth.read(folder)
+        assert not tables.runs.attrs["complete"]
+        assert tables.runs.attrs["runs_total"] == 10 and tables.runs.attrs["runs_done"] == len(tables.runs)
+        summarized = subprocess.run([BATCH, "summarize", str(folder)], capture_output=True, text=True)
+        assert summarized.returncode == 0 and says in summarized.stderr, summarized.stderr
+        assert summarized.stderr.count("\n") == 1
+        plotted = subprocess.run([sys.executable, "-m", "growth.plot", str(folder), "--measure", "gini"],
+                                 capture_output=True, text=True)
+        assert plotted.returncode == 0 and says in plotted.stderr, plotted.stderr
+        svg = (folder / "figures" / "steps-gini.svg").read_text()
+        assert f"{tables.runs.attrs['runs_done']} of 10 runs (a partial folder)" in svg
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert growth.read(folders / "whole").runs.attrs["complete"]
 
 
 @pytest.mark.parametrize("name, change, says", [
@@ -416,6 +442,8 @@ def test_read_takes_the_whole_runs_of_a_torn_folder_and_tells_it_is_not_complete
         b"\n5,", b"\n5,1.1\n5,")), "row 6 of runs.csv"),
     ("no experiment", lambda f: os.remove(f / "experiment.json"), "no experiment.json"),
     ("unreadable metadata", lambda f: write(f / "metadata.json", b"{"), "not a sweep's metadata"),
+    # Without metadata.json an edited value could not be told from the sweep's.
+    ("no metadata", lambda f: os.remove(f / "metadata.json"), "holds no metadata.json"),
 ])
 def test_read_refuses_a_damaged_folder_in_one_line(folders, name, change, says):
     folder = damaged(folders, name.replace(" ", "-"), change)
