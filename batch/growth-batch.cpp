@@ -339,7 +339,7 @@ int Summarize(const Options& o) {
     std::optional<FolderLock> lock;
     if (std::error_code error; fs::is_directory(folder, error)) lock.emplace(folder);
     const FolderSummary summary = SummarizeFolder(folder, at, "summarize");
-    ReplaceFile(folder / "summary.csv", summary.csv);
+    WriteSummary(folder, summary.csv);
     if (!summary.partLine.empty()) std::cerr << "growth-batch: summarize: " << summary.partLine << "; summary.csv summarizes those\n";
     return 0;
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <nlohmann/json.hpp>
 
+#include "FileSync.h"
+#include "Sha256.h"
 #include "SweepRecord.h"
 #include "TableFiles.h"
 
@@ -57,6 +60,41 @@ FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at,
         summary.AddStep(static_cast<std::uint64_t>(row[0]), static_cast<std::int64_t>(row[5]), row.data() + 6);
     }
     return {summary.Csv(), checked.runsDone, sweep.ShardRuns(), sweep.PartLine(folder)};
+}
+
+namespace {
+
+std::string DigestOf(const std::string& text) {
+    Sha256 digest;
+    digest.Add(text);
+    return digest.HexDigest();
+}
+
+}  // namespace
+
+void WriteSummary(const std::filesystem::path& folder, const std::string& csv) {
+    ReplaceFile(folder / kSummaryFile, csv);
+    const std::filesystem::path metadataPath = folder / kMetadataFile;
+    nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(ReadTextFile(metadataPath));
+    metadata["summary"] = {{"file", kSummaryFile}, {"sha256", DigestOf(csv)}, {"tables", metadata["tables"]}};
+    ReplaceFile(metadataPath, metadata.dump(2) + "\n");
+}
+
+bool RemoveOwnSummary(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path path = folder / kSummaryFile;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) ||
+        !std::filesystem::exists(folder / kMetadataFile, error))
+        return false;
+    try {
+        const auto metadata = nlohmann::json::parse(ReadTextFile(folder / kMetadataFile), nullptr, false);
+        if (!metadata.is_object() || !metadata.contains("summary") || !metadata["summary"].is_object() ||
+            !metadata["summary"].contains("sha256") || metadata["summary"]["sha256"] != DigestOf(ReadTextFile(path)))
+            return false;
+    } catch (const OutputError&) {
+        return false;
+    }
+    return std::filesystem::remove(path, error);
 }
 
 }  // namespace experiments

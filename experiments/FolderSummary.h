@@ -19,4 +19,15 @@ struct FolderSummary {
 // or when `at` names a step the experiment does not record.
 FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at, const std::string& option);
 
+// The summary's file in a folder, and the record metadata.json keeps of
+// it: its SHA-256 and the tables' it was made from, so that a command that
+// changes the tables knows the summary for its own (and removes it) and a
+// summary.csv someone else put there is kept.
+inline const char* const kSummaryFile = "summary.csv";
+// Writes summary.csv and its record (the folder's lock held).
+void WriteSummary(const std::filesystem::path& folder, const std::string& csv);
+// Removes summary.csv where it is the one the record names, unchanged;
+// whether it did.
+bool RemoveOwnSummary(const std::filesystem::path& folder);
+
 }  // namespace experiments

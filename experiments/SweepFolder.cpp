@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "FileSync.h"
+#include "FolderSummary.h"
 #include "SweepRecord.h"
 #include "Tables.h"
 
@@ -29,9 +30,13 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
     if (mode == FolderMode::Fresh && holdsSweep)
         throw UsageError("--out", FFolder.string() + " already holds a sweep (--force replaces it, --resume continues it)");
     if (mode == FolderMode::Resume && holdsSweep && Resume(experiment, shard)) {
+        // A complete sweep resumed is left as it is, its metadata too.
+        if (FUnchanged) return;
+        RemoveOwnSummary(FFolder);
         OpenTable(FSteps, StepsHeader(experiment.measures), true);
         OpenTable(FRuns, RunsHeader(), true);
     } else {
+        RemoveOwnSummary(FFolder);
         MakeAnew(experiment);
     }
     Checkpoint();
@@ -77,6 +82,7 @@ bool SweepFolder::Resume(const Experiment& experiment, Shard shard) {
         throw UsageError(error.Option(), error.Problem() + "; nothing was changed (--force starts the sweep anew)");
     }
     FRunsDone = checked->runsDone;
+    FUnchanged = FRunsDone == FRunsTotal && !checked->tornTail;
     FSteps.size = checked->stepsBytes;
     FSteps.digest = checked->stepsDigest;
     FRuns.size = checked->runsBytes;
@@ -144,6 +150,7 @@ void SweepFolder::AppendRuns(const std::string& steps, const std::string& runs, 
 }
 
 void SweepFolder::Checkpoint(const nlohmann::ordered_json& fields) {
+    if (FUnchanged) return;
     for (const auto& [key, value] : fields.items()) FDescription[key] = value;
     // A table closed after a failed write has been cut back to its size.
     for (Table* table : {&FSteps, &FRuns})

@@ -40,8 +40,10 @@ public:
     // it: after checking that it is the same experiment and shard, that its
     // tables are the ones its checkpoint recorded, and that every run in
     // them is whole, it cuts off a torn last run; any other damage is a
-    // UsageError and changes nothing. Throws OutputError when the files
-    // cannot be made.
+    // UsageError and changes nothing; a complete one is left as it is (no
+    // checkpoint is taken). Every mode that changes the tables removes the
+    // summary.csv summarize made of them (FolderSummary.h), and no other
+    // file. Throws OutputError when the files cannot be made.
     SweepFolder(std::filesystem::path folder, const Experiment& experiment, Shard shard, FolderMode mode,
                 nlohmann::ordered_json description);
     ~SweepFolder();
@@ -96,6 +98,8 @@ private:
     Table FSteps;
     Table FRuns;
     std::uint64_t FRunsDone = 0;
+    // A complete sweep resumed: nothing to write, no checkpoint taken.
+    bool FUnchanged = false;
     std::chrono::steady_clock::time_point FLastCheckpoint;
 };
 

@@ -92,6 +92,10 @@ def test_a_sweep_written_to_a_folder_is_the_command_line_s_and_resumes_after_a_k
         growth.sweep(**dict(SWEEP_TO_DISK, steps=41), out=out, resume=True, progress=False)
     resumed = growth.sweep(**SWEEP_TO_DISK, jobs=2, out=out, resume=True, progress=False)
     assert files(out) == files(tmp_path / "batch") and resumed.runs.attrs["complete"]
+    # A complete sweep resumed is left as it was, its metadata too.
+    before = files(out, ("steps.csv", "runs.csv", "experiment.json", "metadata.json"))
+    growth.sweep(**SWEEP_TO_DISK, out=out, resume=True, progress=False)
+    assert files(out, ("steps.csv", "runs.csv", "experiment.json", "metadata.json")) == before
     # force replaces; resume and force, or either without out, are refused.
     growth.sweep(alpha=1.9, steps=2, out=out, force=True, progress=False)
     assert (out / "runs.csv").read_bytes().count(b"\n") == 2

@@ -646,6 +646,50 @@ class Writers(Folder):
         self.assertTrue(json.loads(read(self.path("cut", "metadata.json")))["complete"])
 
 
+class DerivedFiles(Folder):
+    """A summary follows its tables: a command that changes them removes the
+    summary.csv summarize made of them, and keeps one anybody else put
+    there; a complete sweep resumed is left byte for byte as it was."""
+    SWEEP = ["--alpha", "1.1,1.3", "--seeds", "0:9", "--steps", "12", "--every", "5", "--jobs", "2"]
+
+    def cut_after_ten(self, out):
+        checkpointed(self.path(out), 10)
+        recorded = json.loads(read(self.path(out, "metadata.json")))["tables"]
+        for table in ("steps.csv", "runs.csv"):
+            edit(self.path(out), table, lambda data: data[:recorded[table]["bytes"]])
+
+    def test_a_command_that_changes_the_tables_removes_their_summary_and_no_other_file(self):
+        changes = [("--resume", lambda out: (self.cut_after_ten(out), ["--out", out, "--resume"])[1]),
+                   ("--force", lambda out: [*self.SWEEP, "--out", out, "--force"]),
+                   ("merge --force", lambda out: ["merge", "--out", out, "--force", "shard1", "shard2"])]
+        for shard in ("1/2", "2/2"):
+            run(*self.SWEEP, "--shard", shard, "--out", "shard" + shard[0], cwd=self.dir, check=0)
+        for name, command in changes:
+            for edited in (False, True):
+                with self.subTest(name, edited=edited):
+                    out = f"after-{name.strip('-').replace(' ', '-')}-{edited}"
+                    run(*self.SWEEP, "--out", out, cwd=self.dir, check=0)
+                    with open(self.path(out, "notes.txt"), "w") as f:
+                        f.write("mine")
+                    args = command(out)
+                    run("summarize", out, cwd=self.dir, check=0)
+                    if edited:
+                        edit(self.path(out), "summary.csv", lambda data: data + b"my own line\n")
+                    run(*args, cwd=self.dir, check=0)
+                    self.assertEqual(os.path.exists(self.path(out, "summary.csv")), edited)
+                    self.assertEqual(read(self.path(out, "notes.txt")), b"mine")
+                    self.assert_metadata_digests(out)
+
+    def test_a_complete_sweep_resumed_is_left_as_it_was(self):
+        run(*self.SWEEP, "--out", "done", cwd=self.dir, check=0)
+        run("summarize", "done", cwd=self.dir, check=0)
+        before = folder_bytes(self.path("done"))
+        self.assertIn("summary", json.loads(before["metadata.json"]))
+        time.sleep(1.1)  # a rewritten "started" would differ
+        run("--out", "done", "--resume", cwd=self.dir, check=0)
+        self.assertEqual(folder_bytes(self.path("done")), before)
+
+
 @unittest.skipUnless(NATIVE, "a symbolic link of the host system is no link to a program under Wine or qemu")
 class Links(Folder):
     """Nothing is written outside the folder: a symbolic link planted at any
