@@ -18,6 +18,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -34,6 +35,7 @@
 #include "Merge.h"
 #include "OptionCheck.h"
 #include "PngFile.h"
+#include "Sha256.h"
 #include "Sweep.h"
 #include "SweepFolder.h"
 #include "SweepRecord.h"
@@ -268,6 +270,61 @@ std::function<RecordedGrid(std::uint64_t)> PicturesOf(const Plan& plan, const fs
     };
 }
 
+// The folder of --frames belongs to one sweep at a time: frames.json there
+// names it by its experiment's SHA-256. Pictures of another sweep (or of
+// none named) are refused unless --force, which removes them; a resumed
+// sweep adds to its own. Nothing but its pictures is ever removed.
+const char* const kFramesRecord = "frames.json";
+
+bool IsPictureName(const std::string& name) {
+    static const std::regex picture("run-[0-9]+-step-[0-9]+\\.png");
+    return std::regex_match(name, picture);
+}
+
+std::vector<fs::path> PicturesIn(const fs::path& frames) {
+    std::vector<fs::path> pictures;
+    std::error_code error;
+    for (fs::directory_iterator entry(frames, error), end; !error && entry != end; entry.increment(error))
+        if (IsPictureName(entry->path().filename().string())) pictures.push_back(entry->path());
+    return pictures;
+}
+
+bool FramesOfThisSweep(const fs::path& frames, const std::string& digest) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(frames / kFramesRecord, error))) return false;
+    try {
+        const auto record = nlohmann::json::parse(ReadTextFile(frames / kFramesRecord), nullptr, false);
+        return record.is_object() && record.value("experiment_sha256", "") == digest;
+    } catch (const OutputError&) {
+        return false;
+    }
+}
+
+std::string ExperimentDigest(const Experiment& experiment) {
+    Sha256 digest;
+    digest.Add(ExperimentJson(experiment));
+    return digest.HexDigest();
+}
+
+// Before any file is written: a folder of another sweep's pictures.
+void CheckFramesFolder(const fs::path& frames, const std::string& digest, bool force) {
+    std::error_code error;
+    if (force || !fs::is_directory(frames, error) || PicturesIn(frames).empty() || FramesOfThisSweep(frames, digest)) return;
+    throw UsageError("--frames", frames.string() + " holds pictures of another sweep (--force replaces them; or give "
+                                                   "another folder)");
+}
+
+// With the folder's lock: another sweep's pictures removed, the record written.
+void PrepareFramesFolder(const fs::path& frames, const std::string& digest) {
+    if (!FramesOfThisSweep(frames, digest)) {
+        for (const fs::path& picture : PicturesIn(frames)) {
+            std::error_code ignored;
+            fs::remove(picture, ignored);
+        }
+    }
+    ReplaceFile(frames / kFramesRecord, nlohmann::json{{"experiment_sha256", digest}}.dump() + "\n");
+}
+
 int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     // Caught before the folder is made: a stop that comes while it is made
     // still ends with the folder's metadata written and exit code 130.
@@ -275,6 +332,8 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
     nlohmann::ordered_json description = BaseMetadata(argc, argv, plan.threads);
     description["experiment"] = nlohmann::ordered_json::parse(ExperimentJson(plan.experiment));
+    const std::string digest = ExperimentDigest(plan.experiment);
+    if (!o.frames.empty()) CheckFramesFolder(o.frames, digest, plan.mode == FolderMode::Overwrite);
     SweepFolder folder(o.out, plan.experiment, plan.shard, plan.mode, description);
     std::optional<FolderLock> framesLock;
     if (!o.frames.empty()) {
@@ -283,6 +342,7 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
             throw OutputError("cannot make the folder " + o.frames + ": " + error.message());
         // The pictures' folder has its writer too, unless it is the tables'.
         if (!fs::equivalent(o.frames, o.out, error)) framesLock.emplace(o.frames);
+        PrepareFramesFolder(o.frames, digest);
     }
     const std::uint64_t total = plan.shard.RunsIn(plan.experiment.RunCount());
 

@@ -251,7 +251,7 @@ class Sweeps(Folder):
         run("--alpha", "3", "--seeds", "4:6", "--steps", "4", "--every", "2", "--frames", "frames",
             "--frame-runs", "0,2", "--out", "out", cwd=self.dir, check=0)
         pictures = [f"run-{r}-step-{s}.png" for r in (0, 2) for s in (0, 2, 4)]
-        self.assertEqual(sorted(os.listdir(self.path("frames"))), pictures + ["writer.lock"])
+        self.assertEqual(sorted(os.listdir(self.path("frames"))), ["frames.json"] + pictures + ["writer.lock"])
         red_of = {(row[0], row[5]): int(row[14]) for row in (l.split(",") for l in lines(self.path("out", "steps.csv"))[1:])}
         for name in pictures:
             width, height, pixels = png_pixels(self.path("frames", name))
@@ -680,6 +680,25 @@ class DerivedFiles(Folder):
                     self.assertEqual(read(self.path(out, "notes.txt")), b"mine")
                     self.assert_metadata_digests(out)
 
+    def test_pictures_of_another_sweep_are_refused_unless_force_replaces_them(self):
+        pictured = lambda alpha, out, *more: run("--alpha", alpha, "--seeds", "0:1", "--steps", "2", "--frames", "frames",
+                                                 "--frame-runs", "0", "--out", out, *more, cwd=self.dir)
+        self.assertEqual(pictured("1.1", "first").returncode, 0)
+        with open(self.path("frames", "notes.txt"), "w") as f:
+            f.write("mine")
+        ours = sorted(os.listdir(self.path("frames")))
+        refused = pictured("1.3", "second")
+        self.assertEqual(refused.returncode, 2, refused.stderr)
+        self.assertIn("frames holds pictures of another sweep (--force replaces them", refused.stderr)
+        self.assertFalse(os.path.exists(self.path("second")))
+        self.assertEqual(sorted(os.listdir(self.path("frames"))), ours)
+        # The same sweep again adds to its own pictures; --force replaces another's.
+        self.assertEqual(pictured("1.1", "again").returncode, 0)
+        first_picture = read(self.path("frames", "run-0-step-2.png"))
+        self.assertEqual(pictured("1.3", "second", "--force").returncode, 0)
+        self.assertTrue(read(self.path("frames", "run-0-step-2.png")) != first_picture, "the old picture stayed")
+        self.assertEqual(read(self.path("frames", "notes.txt")), b"mine")
+
     def test_a_complete_sweep_resumed_is_left_as_it_was(self):
         run(*self.SWEEP, "--out", "done", cwd=self.dir, check=0)
         run("summarize", "done", cwd=self.dir, check=0)
@@ -721,7 +740,8 @@ class Links(Folder):
         os.mkdir(self.path("frames"))
         os.symlink(victim, self.path("frames", "run-0-step-0.png"))
         os.symlink(victim, self.path("frames", "run-0-step-2.png.new"))
-        run(*small, "--out", "pictured", "--frames", "frames", "--frame-runs", "0", cwd=self.dir, check=0)
+        # (--force: a picture's name taken by another file is another sweep's.)
+        run(*small, "--out", "pictured", "--frames", "frames", "--frame-runs", "0", "--force", cwd=self.dir, check=0)
         self.assertEqual(read(victim), b"keep")
         self.assertFalse(os.path.islink(self.path("frames", "run-0-step-0.png")))
         os.mkdir(self.path("locked"))
