@@ -36,27 +36,34 @@ std::optional<std::string> NearestName(const std::string& name, const std::set<s
 
 std::optional<std::string> OptionMistake(const CLI::App& app, int argc, char** argv, const std::set<std::string>& repeatable,
                                          const std::set<std::string>& lists) {
-    const CLI::App* options = &app;
-    int first = 1;
-    if (argc > 1) {
-        for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
-            if (sub->get_name() == argv[1]) {
-                options = sub;
-                first = 2;
+    // The options the program has everywhere, and those each subcommand adds.
+    auto namesOf = [](const CLI::App& of, std::set<std::string>& names, std::set<std::string>& taking) {
+        for (const CLI::Option* option : of.get_options()) {
+            for (const std::string& name : option->get_lnames()) {
+                names.insert(name);
+                if (option->get_items_expected_max() != 0) taking.insert(name);
             }
-    }
-    std::set<std::string> names, taking;
-    for (const CLI::Option* option : options->get_options()) {
-        for (const std::string& name : option->get_lnames()) {
-            names.insert(name);
-            if (option->get_items_expected_max() != 0) taking.insert(name);
         }
-    }
+    };
+    std::set<std::string> names, taking;
+    namesOf(app, names, taking);
     std::map<std::string, int> seen;
-    for (int k = first; k < argc; ++k) {
+    bool inSubcommand = false;
+    for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg == "--") break;
-        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            // The first word that names a subcommand brings in its options
+            // (the program's own stay: they may come anywhere).
+            if (!inSubcommand)
+                for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+                    if (sub->get_name() == arg) {
+                        namesOf(*sub, names, taking);
+                        seen.clear();
+                        inSubcommand = true;
+                    }
+            continue;
+        }
         const std::string name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
         if (names.count(name) == 0) {
             const auto nearest = NearestName(name, names);
@@ -66,8 +73,16 @@ std::optional<std::string> OptionMistake(const CLI::App& app, int argc, char** a
         if (++seen[name] == 2 && repeatable.count(name) == 0)
             return "--" + name + " is given twice: give it once" +
                    (lists.count(name) != 0 ? ", several values as one comma-separated list (--" + name + " A,B,C)" : "");
-        // The value of an option that takes one is never an option itself.
-        if (taking.count(name) != 0 && arg.find('=') == std::string::npos) ++k;
+        // The value of an option that takes one is never an option itself:
+        // --out --force names no folder --force.
+        if (taking.count(name) != 0 && arg.find('=') == std::string::npos) {
+            if (k + 1 >= argc) return "--" + name + ": give a value";
+            const std::string next = argv[k + 1];
+            if (next.size() >= 3 && next.compare(0, 2, "--") == 0)
+                return "--" + name + ": give a value before " + next + " (a value that begins with -- as --" + name +
+                       "=VALUE)";
+            ++k;
+        }
     }
     return std::nullopt;
 }

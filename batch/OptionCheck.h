@@ -1,8 +1,9 @@
 #pragma once
 // The command line's mistakes that the option parser would report in its
-// own words, found before it parses: an option that does not exist (with the
-// nearest one that does), and one given twice that takes one value (with how
-// to give several).
+// own words, or not at all, found before it parses: an option that does not
+// exist (with the nearest one that does), one given twice that takes one
+// value (with how to give several), and one whose value is missing or would
+// be the next option.
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <set>
@@ -11,8 +12,8 @@
 // The first such mistake in argv, as one line without the program's name;
 // none when there is none. `repeatable` holds the long names (without the
 // dashes) that may be given more than once, `lists` those whose value is a
-// comma-separated list. The options are those of `app`, or of its
-// subcommand when argv[1] names one.
+// comma-separated list. The options are those of `app`, and after the word
+// that names a subcommand, those of the subcommand too.
 std::optional<std::string> OptionMistake(const CLI::App& app, int argc, char** argv, const std::set<std::string>& repeatable,
                                          const std::set<std::string>& lists);
 

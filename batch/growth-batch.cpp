@@ -444,6 +444,8 @@ int main(int argc, char** argv) {
     app.add_flag("--progress", o.progress, "show the progress line even when standard error is not a terminal");
     app.add_flag("--quiet", o.quiet, "no progress line");
 
+    // The program's options (--quiet, ...) may come after a subcommand too.
+    app.fallthrough();
     auto* merge = app.add_subcommand("merge", "join the output folders of all shards of a sweep into the whole sweep's");
     merge->add_option("--out", o.mergeOut, "the output folder of the whole sweep")->required();
     merge->add_flag("--force", o.mergeForce, "replace the sweep the output folder holds");
@@ -469,6 +471,12 @@ int main(int argc, char** argv) {
         const std::string extras = what.substr(what.find(": ") == std::string::npos ? 0 : what.find(": ") + 2);
         return Fail(2, "'" + extras + "' is no option and no option's value: give several values as one comma-separated " +
                            "list, for instance --size 20x20,10x10");
+    } catch (const CLI::ConversionError&) {
+        // The only option that CLI11 converts: the others are read as texts.
+        return Fail(2, "--jobs: give a whole number of threads, 1 or more");
+    } catch (const CLI::RequiredError&) {
+        if (merge->parsed()) return Fail(2, "merge: give --out DIR, the whole sweep's folder, and the shards' folders");
+        return Fail(2, "summarize: give the folder of a sweep");
     } catch (const CLI::ParseError& e) {
         return Fail(2, std::string(e.what()) + " (growth-batch --help lists the options)");
     }

@@ -20,8 +20,6 @@ constexpr std::uint64_t kMaxAlphas = 1000000;
 constexpr std::int64_t kMaxSteps = std::int64_t{1} << 40;
 constexpr std::int64_t kMaxCells = std::numeric_limits<std::int32_t>::max();
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // A whole number of decimal digits only (no sign, no spaces), at most `max`.
 std::optional<std::uint64_t> ReadWhole(const std::string& text, std::uint64_t max) {
     if (text.empty() || text.size() > 20) return std::nullopt;
@@ -223,6 +221,23 @@ std::optional<std::int64_t> Shared(const Progression& a, const Progression& b) {
 }
 
 }  // namespace
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') quoted += "\\n";
+        else if (c == '\r') quoted += "\\r";
+        else if (c == '\t') quoted += "\\t";
+        else if (byte < 0x20 || byte == 0x7F) {
+            const char digits[] = "0123456789ABCDEF";
+            quoted += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 std::string Trimmed(const std::string& text, const char* blanks) {
     const std::size_t first = text.find_first_not_of(blanks);

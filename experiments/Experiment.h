@@ -142,6 +142,10 @@ struct ExperimentTexts {
 
 // The text without the blanks (spaces and tabs, or those given) around it.
 std::string Trimmed(const std::string& text, const char* blanks = " \t");
+// A text as messages quote it: in single quotes, its control characters
+// written as \n, \r, \t or \xNN, so that a line end or a NUL in it
+// neither breaks the message's one line nor hides.
+std::string Quoted(const std::string& text);
 
 // The items of a comma-separated list, as the command line gives one, each
 // without the blanks around it; an empty item is a UsageError.

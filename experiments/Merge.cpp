@@ -34,6 +34,20 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
+// The whole sweep's rows, run by run, each from its shard.
+void MergeInto(SweepFolder& whole, std::vector<ShardRows>& steps, std::vector<ShardRows>& runs, std::uint64_t total,
+               std::size_t count) {
+    for (std::uint64_t run = 0; run < total; ++run) {
+        const std::size_t at = static_cast<std::size_t>(run % count);
+        RunRows rows;
+        rows.run = run;
+        while (steps[at].Run() == run) rows.steps += steps[at].Take();
+        rows.runRow = runs[at].Take();
+        whole.Write(rows);
+    }
+    whole.Checkpoint();
+}
+
 }  // namespace
 
 void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, FolderMode mode,
@@ -91,17 +105,15 @@ void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, Folde
     std::vector<std::string> from;
     for (const auto& [index, folder] : byIndex) from.push_back(folder.string());
     description["merged_from"] = from;
-    SweepFolder whole(out, *experiment, Shard{}, mode, description);
-    const std::uint64_t total = experiment->RunCount();
-    for (std::uint64_t run = 0; run < total; ++run) {
-        const std::size_t at = static_cast<std::size_t>(run % count);
-        RunRows rows;
-        rows.run = run;
-        while (steps[at].Run() == run) rows.steps += steps[at].Take();
-        rows.runRow = runs[at].Take();
-        whole.Write(rows);
+    // merge has no --resume: a folder that holds a sweep is replaced with
+    // --force or not at all.
+    try {
+        SweepFolder whole(out, *experiment, Shard{}, mode, description);
+        MergeInto(whole, steps, runs, experiment->RunCount(), count);
+    } catch (const UsageError& error) {
+        if (error.Problem().find("already holds a sweep") == std::string::npos) throw;
+        throw UsageError("--out", out.string() + " already holds a sweep (merge --force replaces it)");
     }
-    whole.Checkpoint();
 }
 
 }  // namespace experiments

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "Experiment.h"
 #include "TableFiles.h"
@@ -26,11 +27,11 @@ std::vector<PointTexts> PointsOfTable(const std::vector<std::string>& columnText
     };
     for (const std::string& name : columns)
         if (name != "alpha" && name != "size" && name != "cols" && name != "rows" && name != "seed" && name != "repetitions")
-            throw UsageError(option, "unknown column '" + name + "'" +
+            throw UsageError(option, "unknown column " + Quoted(name) +
                                          " (give alpha, size or cols and rows, and seed or repetitions)");
     for (const std::string& name : columns)
         if (std::count(columns.begin(), columns.end(), name) > 1)
-            throw UsageError(option, "the column '" + name + "' is given twice");
+            throw UsageError(option, "the column " + Quoted(name) + " is given twice");
     const bool split = column("cols") || column("rows");
     if (split && column("size")) throw UsageError(option, "give the column size or the columns cols and rows, not both");
     if (split && !(column("cols") && column("rows")))
@@ -61,7 +62,9 @@ std::vector<PointTexts> PointsOfTable(const std::vector<std::string>& columnText
 }
 
 std::vector<PointTexts> ReadPointsCsv(const std::string& text, const std::string& option) {
-    std::istringstream lines(text);
+    // A byte-order mark (a spreadsheet's "CSV UTF-8") is no part of the header.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text);
     std::string line;
     std::size_t number = 0;
     std::optional<std::vector<std::string>> columns;

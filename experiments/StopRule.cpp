@@ -7,20 +7,30 @@
 #include <string_view>
 
 #include "Experiment.h"
+#include "TextToFloat.h"
 
 namespace experiments {
 
 namespace {
 
 // A decimal number as a researcher writes one: sign, digits, a point, an
-// exponent; no hexadecimal, inf or nan. The double nearest to it.
+// exponent; no hexadecimal, inf or nan. The double nearest to it: 0 (of
+// its sign) for one below half the least double (1e-400), none beyond the
+// largest.
 std::optional<double> ReadDecimal(const std::string& text) {
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+    if (end != digits.data() + digits.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Out of range one way or the other: below 1 it is an underflow.
+        const auto extended = rtl::TextToFloat(digits, ".");
+        if (!extended || !(rtl::Abs(*extended) < rtl::Extended(1))) return std::nullopt;
+        return *extended < rtl::Extended(0) ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

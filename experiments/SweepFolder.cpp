@@ -20,7 +20,13 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
     FSteps.path = FFolder / kSteps;
     FRuns.path = FFolder / kRuns;
     std::error_code error;
+    if (fs::exists(fs::symlink_status(FFolder, error)) && !fs::is_directory(FFolder, error))
+        throw UsageError("--out", FFolder.string() + " is a file, not a folder");
     if (!fs::is_directory(FFolder, error)) {
+        const fs::path parent = FFolder.has_parent_path() ? FFolder.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, error))
+            throw OutputError("cannot make the folder " + FFolder.string() + ": the folder " + parent.string() +
+                              " it goes into does not exist (only the last folder of the path is made)");
         if (!fs::create_directory(FFolder, error))
             throw OutputError("cannot make the folder " + FFolder.string() + ": " + error.message());
     }

@@ -19,7 +19,21 @@ std::string FileProblem(const fs::path& path, const std::string& doing) {
     return "cannot " + doing + " " + path.string() + ": " + std::strerror(errno);
 }
 
+namespace {
+
+// A FIFO or a device at a table's or a record's name would make a reader
+// wait for ever, or read without end: only plain files are read.
+void RequirePlainFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status))
+        throw OutputError("cannot read " + path.string() + ": it is no plain file");
+}
+
+}  // namespace
+
 std::string ReadTextFile(const fs::path& path) {
+    RequirePlainFile(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw OutputError(FileProblem(path, "read"));
     std::ostringstream text;
@@ -27,7 +41,7 @@ std::string ReadTextFile(const fs::path& path) {
     return text.str();
 }
 
-TableReader::TableReader(const fs::path& path) : FIn(path, std::ios::binary) {
+TableReader::TableReader(const fs::path& path) : FIn((RequirePlainFile(path), path), std::ios::binary) {
     if (!FIn) throw OutputError(FileProblem(path, "read"));
     std::string first;
     if (WholeLine(first)) FHeader = std::move(first);

@@ -217,7 +217,7 @@ def test_a_failing_run_raises_nothing_and_tells_its_end():
     (lambda: growth.sweep(points=[{"alpha": 0.9, "size": "5x5", "seeds": 1}], progress=False), ValueError,
      "unknown column 'seeds'"),
     (lambda: growth.sweep(points=[{"alpha": "0.9\n1.1", "size": "5x5"}], progress=False), ValueError,
-     "line 2: '0.9\n1.1' is not a number"),
+     "line 2: '0.9\\n1.1' is not a number"),  # the line end written as \n: the message stays one line
     (lambda: growth.sweep(points=[{"alpha": "0.9,1.1", "size": "5x5"}], progress=False), ValueError,
      "line 2: '0.9,1.1' is not a number"),
     (lambda: growth.sweep(points=[{"alpha": 0.9, "size": "5x5", "cols": 3, "rows": 3}], progress=False), ValueError,

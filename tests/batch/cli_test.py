@@ -373,6 +373,52 @@ class BadInput(Folder):
         # A value that begins with a dash is a value, not an option.
         run("--alpha", "-1", "--steps", "1", "--out", "negative", cwd=self.dir, check=0)
 
+    def test_command_line_manners_in_our_own_words(self):
+        run("--steps", "1", "--out", "done", "--quiet", cwd=self.dir, check=0)
+        for shard in ("1/2", "2/2"):
+            run("--steps", "1", "--seeds", "0:1", "--shard", shard, "--out", "shard" + shard[0], cwd=self.dir, check=0)
+        with open(self.path("a-file"), "w") as f:
+            f.write("x")
+        with open(self.path("excel.csv"), "wb") as f:
+            f.write(b"\xef\xbb\xbfalpha,size\r\n1.1,5x5\r\n")
+        with open(self.path("nul.csv"), "wb") as f:
+            f.write(b"alpha,size\n1.1\x00,5x5\n")
+        # (args, exit code, what the one line says; None: nothing on standard error)
+        cases = [
+            (["--out", "--force"], 2, "--out: give a value before --force (a value that begins with -- as --out=VALUE)"),
+            (["--out"], 2, "--out: give a value"),
+            (["--jobs", "-1", "--out", "x"], 2, "--jobs: give a whole number of threads, 1 or more"),
+            (["merge", "x"], 2, "merge: give --out DIR, the whole sweep's folder, and the shards' folders"),
+            (["summarize"], 2, "summarize: give the folder of a sweep"),
+            (["--steps", "1", "--out", "a-file"], 2, "--out: a-file is a file, not a folder"),
+            (["--steps", "1", "--out", "no/such"], 1, "the folder no it goes into does not exist"),
+            (["merge", "--out", "done", "shard1", "shard2"], 2, "done already holds a sweep (merge --force replaces it)"),
+            (["--quiet", "summarize", "done", "--at", "last"], 0, None),
+            (["summarize", "done", "--at", "last", "--quiet"], 0, None),
+            (["--points", "excel.csv", "--steps", "1", "--out", "bom"], 0, None),
+            (["--points", "nul.csv", "--steps", "1", "--out", "nul"], 2, "'1.1\\x00' is not a number"),
+            (["--until", "max_share>=1e-400", "--steps", "1", "--out", "tiny"], 0, None),
+        ]
+        for args, code, says in cases:
+            with self.subTest(args):
+                result = run(*args, cwd=self.dir)
+                self.assertEqual(result.returncode, code, result.stderr)
+                if says is not None:
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                    self.assertIn(says, result.stderr)
+        self.assertFalse(os.path.exists(self.path("--force")))
+
+    @unittest.skipUnless(NATIVE and hasattr(os, "mkfifo"), "a FIFO of the host system")
+    def test_a_fifo_as_a_table_is_refused_not_waited_on(self):
+        run("--steps", "1", "--out", "piped", cwd=self.dir, check=0)
+        os.remove(self.path("piped", "runs.csv"))
+        os.mkfifo(self.path("piped", "runs.csv"))
+        for args in (["summarize", "piped"], ["--out", "piped", "--resume"]):
+            with self.subTest(args):
+                result = run(*args, cwd=self.dir)  # would wait for a writer for ever
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("is no plain file", result.stderr)
+
     def test_an_experiment_file_that_does_not_parse(self):
         for name, text, says in [("broken JSON", '{"alpha": ["1.9"', "is not JSON"),
                                  ("a number for alpha", '{"alpha": [1.9]}', "as a text"),
