@@ -381,7 +381,7 @@ class BadInput(Folder):
             f.write("x")
         with open(self.path("excel.csv"), "wb") as f:
             f.write(b"\xef\xbb\xbfalpha,size\r\n1.1,5x5\r\n")
-        with open(self.path("nul.csv"), "wb") as f:
+        with open(self.path("control.csv"), "wb") as f:  # (nul.csv would be a device on Windows)
             f.write(b"alpha,size\n1.1\x00,5x5\n")
         # (args, exit code, what the one line says; None: nothing on standard error)
         cases = [
@@ -396,7 +396,7 @@ class BadInput(Folder):
             (["--quiet", "summarize", "done", "--at", "last"], 0, None),
             (["summarize", "done", "--at", "last", "--quiet"], 0, None),
             (["--points", "excel.csv", "--steps", "1", "--out", "bom"], 0, None),
-            (["--points", "nul.csv", "--steps", "1", "--out", "nul"], 2, "'1.1\\x00' is not a number"),
+            (["--points", "control.csv", "--steps", "1", "--out", "control"], 2, "'1.1\\x00' is not a number"),
             (["--until", "max_share>=1e-400", "--steps", "1", "--out", "tiny"], 0, None),
         ]
         for args, code, says in cases:
