@@ -150,6 +150,24 @@ def _alpha_texts(tables: Tables) -> pd.Series:
     return pd.Series(first["alpha_text"].values, index=first["alpha"].values)
 
 
+def _chosen_alphas(tables: Tables, summary: pd.DataFrame, alphas) -> pd.DataFrame:
+    # The summary's rows of the alphas asked for (texts or numbers, as the
+    # sweep's values), every alpha's by default.
+    if alphas is None:
+        return summary
+    ran = _alpha_texts(tables)
+    wanted = []
+    for alpha in [alphas] if isinstance(alphas, (str, int, float)) else alphas:
+        try:
+            value = float(alpha)
+        except (TypeError, ValueError):
+            raise ValueError(f"alphas: {alpha!r} is not a number") from None
+        if value not in ran.index:
+            raise ValueError(f"alphas: the sweep ran no alpha {alpha} (it ran {', '.join(map(str, ran.values))})")
+        wanted.append(value)
+    return summary[summary["alpha"].isin(wanted)]
+
+
 #: The lines' colours: those of Okabe and Ito's palette, which people with
 #: every kind of colour blindness tell apart, that stand out from white by a
 #: contrast of 3:1 or more (blue, vermillion, bluish green, reddish purple,
@@ -160,6 +178,8 @@ PALETTE = ("#0072B2", "#D55E00", "#009E73", "#CC79A7", "#000000")
 #: as summarize names them, and how the title says it.
 BANDS = {"ci95": ("mean", "ci95_low", "ci95_high", "mean and its 95 % interval"),
          "quartiles": ("median", "q1", "q3", "median and quartiles")}
+#: The fewest runs with values at a step that a band is drawn for.
+MIN_BAND_RUNS = 3
 
 
 def _colours(count: int):
@@ -188,6 +208,12 @@ def _chosen_sizes(tables: Tables, size, ax):
     return sizes
 
 
+def _columns(count: int) -> int:
+    # Up to three panels a row, as many columns as leave the fewest empty
+    # cells (four sizes: two rows of two).
+    return min(range(min(count, 3), 0, -1), key=lambda columns: -(-count // columns) * columns - count)
+
+
 def _panels(ax, count: int, width: float = 7.0):
     # The axes to draw on: the one given, or a figure with a panel per size.
     if ax is not None:
@@ -203,10 +229,16 @@ def _scales(ax, log: Optional[str]) -> None:
         return
     if log not in ("x", "y", "xy"):
         raise ValueError(f"log: {log!r} is not 'x', 'y' or 'xy'")
-    if "x" in log:
-        ax.set_xscale("log")
-    if "y" in log:
-        ax.set_yscale("log")
+    from matplotlib import ticker
+
+    # Ticks at 1, 2 and 5 of every decade, each labelled as a plain number:
+    # an axis that spans a decade or two keeps labels where its values are.
+    for axis, name in ((ax.xaxis, "x"), (ax.yaxis, "y")):
+        if name in log:
+            (ax.set_xscale if name == "x" else ax.set_yscale)("log")
+            axis.set_major_locator(ticker.LogLocator(base=10, subs=(1.0, 2.0, 5.0)))
+            axis.set_major_formatter(ticker.FuncFormatter(lambda value, _: f"{value:g}"))
+            axis.set_minor_formatter(ticker.NullFormatter())
 
 
 def _band(ax, x, rows: pd.DataFrame, measure: str, band: str, colour, label: str, gid: str, **style) -> None:
@@ -214,8 +246,10 @@ def _band(ax, x, rows: pd.DataFrame, measure: str, band: str, colour, label: str
     statistic, low, high, _ = BANDS[band]
     line, = ax.plot(x, rows[f"{measure}_{statistic}"].to_numpy(), color=colour, label=label, **style)
     line.set_gid(gid)
+    # No band where fewer than three runs have values: an interval or
+    # quartiles of one or two values would mislead.
     ax.fill_between(x, rows[f"{measure}_{low}"].to_numpy(), rows[f"{measure}_{high}"].to_numpy(), color=colour,
-                    alpha=0.2, linewidth=0).set_gid(f"band {gid}")
+                    alpha=0.2, linewidth=0, where=rows["runs"].to_numpy() >= MIN_BAND_RUNS).set_gid(f"band {gid}")
 
 
 def _check_band(band: str) -> None:
@@ -229,7 +263,7 @@ def _ended(failed: int, stopped: int, where: str) -> str:
 
 
 def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", size: Optional[Tuple[int, int]] = None,
-            band: str = "ci95", log: Optional[str] = None, ax=None, legend: bool = True):
+            band: str = "ci95", log: Optional[str] = None, ax=None, legend: bool = True, alphas=None):
     """Draw a measure against the step: one line per alpha over the seeds,
     with a band, from :func:`growth.summarize`; a panel per grid size.
 
@@ -255,6 +289,8 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
         Where to draw one size (default: a new figure).
     legend : bool, optional
         Whether to draw the legend (in each panel).
+    alphas : sequence of numbers or texts, optional
+        Only these of the sweep's alphas (default every one).
 
     Returns
     -------
@@ -274,7 +310,7 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
     _check_measure(tables, measure)
     _check_band(band)
     sizes = _chosen_sizes(tables, size, ax)
-    summary = summarize(tables)
+    summary = _chosen_alphas(tables, summarize(tables), alphas)
     texts = _alpha_texts(tables)
     axes = _panels(ax, len(sizes))
     for (cols, rows), panel in zip(sizes, axes):
@@ -286,6 +322,9 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
             ended = lines[(lines["failed"] == final["failed"]) & (lines["stopped"] == final["stopped"])]
             label = f"alpha {texts[alpha]}" + _ended(int(final["failed"]), int(final["stopped"]),
                                                      f"by step {int(ended['step'].iloc[0])}")
+            if final["failed"] + final["stopped"] > 0:
+                # Past a run's end the line is of the others alone.
+                label += f": the {BANDS[band][0]} of the runs going on"
             _band(panel, lines["step"].to_numpy(), lines, measure, band, colour, label, f"alpha={texts[alpha]}")
         seeds = int((chosen["runs"] + chosen["failed"] + chosen["stopped"]).max())
         panel.set_xlabel("step")
@@ -308,7 +347,8 @@ def _legend(ax, lines: int, title: Optional[str] = None) -> None:
 
 
 def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", at: Union[int, str] = "last",
-          band: str = "ci95", log: Optional[str] = None, size: Optional[Tuple[int, int]] = None, ax=None):
+          band: str = "ci95", log: Optional[str] = None, size: Optional[Tuple[int, int]] = None, ax=None,
+          alphas=None):
     """Draw the phase diagram: a measure against alpha over the seeds, with
     a band, one line per grid size, and alpha = 1, where the regime changes.
 
@@ -334,6 +374,8 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", a
         Only this grid size (default: every size, a line each).
     ax : matplotlib.axes.Axes, optional
         Where to draw (default: a new figure's axes).
+    alphas : sequence of numbers or texts, optional
+        Only these of the sweep's alphas (default every one).
 
     Returns
     -------
@@ -353,7 +395,7 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", a
     _check_measure(tables, measure)
     _check_band(band)
     sizes = _chosen_sizes(tables, size, None)
-    summary = summarize(tables, at=at)
+    summary = _chosen_alphas(tables, summarize(tables, at=at), alphas)
     ax = _axes(ax)
     for index, ((cols, rows), colour) in enumerate(zip(sizes, _colours(len(sizes)))):
         chosen = summary[(summary["cols"] == cols) & (summary["rows"] == rows)].sort_values("alpha", kind="stable")
@@ -375,9 +417,9 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", a
                             textcoords="offset points", xytext=(4, -3), fontsize="x-small", color=colour)
     ax.axvline(1.0, color="grey", linestyle="--", linewidth=1).set_gid("alpha=1")
     # Every alpha in view, those without a value (all their runs failed) too.
-    alphas = summary["alpha"][np.isfinite(summary["alpha"])]
-    if not alphas.empty and alphas.min() < alphas.max():
-        low, high = float(alphas.min()), float(alphas.max())
+    shown = summary["alpha"][np.isfinite(summary["alpha"])]
+    if not shown.empty and shown.min() < shown.max():
+        low, high = float(shown.min()), float(shown.max())
         if log is not None and "x" in log and low > 0:
             margin = (high / low) ** 0.03
             ax.set_xlim(low / margin, high * margin)
@@ -470,6 +512,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("--log", choices=("x", "y", "xy"), help="these axes in a log scale")
     parser.add_argument("--at", default="last",
                         help="the step of the phase diagram (default last: each run's last step)")
+    parser.add_argument("--alpha", help="only these alphas, a comma-separated list (default: every alpha)")
     parser.add_argument("--band", choices=tuple(BANDS), default="ci95",
                         help="the bands: the mean's 95%% interval over the seeds (ci95, the default) or the quartiles")
     arguments = parser.parse_args(argv)
@@ -520,24 +563,26 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             figure.savefig(path, dpi=100, metadata={"Date": None} if kind == "svg" else None)
             written.append(path)
 
+    alphas = None if arguments.alpha is None else [text.strip() for text in arguments.alpha.split(",")]
     try:
         sizes = _chosen_sizes(tables, size, None)
         for name in names:
             _check_measure(tables, name)
             # A panel per size, side by side, up to three to a row.
-            columns = min(len(sizes), 3)
+            columns = _columns(len(sizes))
             figure = Figure(figsize=(5.2 * columns if columns > 1 else 7, 4.5 * -(-len(sizes) // columns)),
                             layout="constrained")
             panels = figure.subplots(-(-len(sizes) // columns), columns, squeeze=False, sharey=True).ravel()
             for chosen, panel in zip(sizes, panels):
-                # The alphas' legend once, beside the last panel.
-                measure(tables, name, size=chosen, band=arguments.band, log=arguments.log, ax=panel,
-                        legend=chosen == sizes[-1])
+                # A legend in every panel: each size may have other alphas
+                # (points), other stopped or failed counts.
+                measure(tables, name, size=chosen, band=arguments.band, log=arguments.log, ax=panel, alphas=alphas)
             for panel in panels[len(sizes):]:
                 panel.set_visible(False)
             save(figure, f"steps-{name}")
             figure = Figure(figsize=(7, 4.5), layout="constrained")
-            phase(tables, name, at=at, band=arguments.band, log=arguments.log, size=size, ax=figure.add_subplot())
+            phase(tables, name, at=at, band=arguments.band, log=arguments.log, size=size, ax=figure.add_subplot(),
+                  alphas=alphas)
             save(figure, f"phase-{name}")
         # The folder's first run by default: a shard's first is not run 0.
         if arguments.run is None:

@@ -243,3 +243,55 @@ def test_growth_plot_refuses_what_it_cannot_draw(tmp_path, sweep_folder, argumen
     done = subprocess.run([sys.executable, "-m", "growth.plot", *arguments, "--to", str(tmp_path / "f")],
                           capture_output=True, text=True, cwd=tmp_path)
     assert done.returncode == code and words in done.stderr, done.stderr
+
+
+@pytest.fixture(scope="module")
+def points_folder(tmp_path_factory):
+    # Other alphas for each of four sizes, and a stopping rule that ends
+    # some alphas' runs early: what a figure must not mislabel or overstate.
+    folder = tmp_path_factory.mktemp("points")
+    (folder / "points.csv").write_text("alpha,size\n0.98,20x20\n1.0,20x20\n1.05,20x20\n1.01,30x30\n1.02,30x30\n"
+                                       "1.03,30x30\n1.1,10x10\n1.2,12x12\n")
+    return batch(folder / "out", "--points", str(folder / "points.csv"), "--seeds", "0:5", "--steps", "40",
+                 "--until", "max_share>=0.02")
+
+
+def test_figures_that_never_mislead(tmp_path, points_folder):
+    out = tmp_path / "figures"
+    subprocess.run([sys.executable, "-m", "growth.plot", str(points_folder), "--measure", "max_share", "--log", "xy",
+                    "--to", str(out)], check=True, capture_output=True)
+    tables = growth.read(points_folder)
+    # The steps figure's panels as the command draws them: a legend each,
+    # naming that panel's own alphas, and four sizes in two rows of two.
+    figure = Figure()
+    panels = figure.subplots(2, 2).ravel()
+    sizes = [(20, 20), (30, 30), (10, 10), (12, 12)]
+    own = {(20, 20): ["0.98", "1.0", "1.05"], (30, 30): ["1.01", "1.02", "1.03"], (10, 10): ["1.1"], (12, 12): ["1.2"]}
+    for size, panel in zip(sizes, panels):
+        growth.plot.measure(tables, "max_share", size=size, ax=panel, log="xy")
+        labels = [text.get_text().split(" (")[0].split(":")[0] for text in panel.get_legend().get_texts()]
+        assert labels == [f"alpha {alpha}" for alpha in own[size]], (size, labels)
+    for count in range(1, 10):
+        columns = growth.plot._columns(count)
+        assert 1 <= columns <= 3 and count % columns == 0, (count, columns)
+    assert growth.plot._columns(4) == 2 and growth.plot._columns(6) == 3
+    # The runs of alpha 1.2 stop at steps 4 to 6: no band where fewer than
+    # three are left, and the line says whose mean it is past the first end.
+    panel = panels[3]
+    band = next(c for c in panel.collections if c.get_gid() == "band alpha=1.2")
+    widest = max(path.vertices[:, 0].max() for path in band.get_paths())
+    summary = growth.summarize(tables)
+    rows = summary[(summary["alpha"] == 1.2) & (summary["runs"] >= growth.plot.MIN_BAND_RUNS)]
+    assert widest <= rows["step"].max()
+    assert "the mean of the runs going on" in panel.get_legend().get_texts()[0].get_text()
+    # Log axes labelled as plain numbers over their whole range.
+    figure.savefig(tmp_path / "panels.png")
+    labels = [label.get_text() for label in panels[0].get_xticklabels() if label.get_text()]
+    assert "20" in labels and "2" in labels, labels
+    # A choice of alphas: only those lines; one the sweep did not run, refused.
+    chosen = growth.plot.measure(tables, "max_share", size=(20, 20), alphas=["1.0", 1.05], ax=Figure().subplots())
+    assert [line.get_gid() for line in chosen.get_lines()] == ["alpha=1.0", "alpha=1.05"]
+    with pytest.raises(ValueError, match="the sweep ran no alpha 1.5"):
+        growth.plot.phase(tables, "max_share", alphas=[1.5])
+    svg = (out / "steps-max_share.svg").read_text()
+    assert svg.count("mean and its 95 % interval over the seeds") == 4
