@@ -227,8 +227,8 @@ Plan MakePlan(const CLI::App& app, const Options& o) {
         plan.shard = *shard;
     }
     plan.threads = o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    CheckMemory(plan.experiment, static_cast<unsigned>(std::min<std::uint64_t>(
-                                     plan.threads, std::max<std::uint64_t>(1, plan.shard.RunsIn(plan.experiment.RunCount())))));
+    // Every thread counts: with fewer runs than threads, a run is stepped on several.
+    CheckMemory(plan.experiment, plan.threads, false, plan.shard.RunsIn(plan.experiment.RunCount()));
     plan.mode = o.resume ? FolderMode::Resume : o.force ? FolderMode::Overwrite : FolderMode::Fresh;
     if (o.frames.empty() && app.count("--frame-runs")) throw UsageError("--frame-runs", "needs --frames, the folder of the pictures");
     if (!o.frames.empty()) {

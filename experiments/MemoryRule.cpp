@@ -88,38 +88,83 @@ std::uint64_t ThreadAddressBytes(std::uint64_t threads) {
 #endif
 }
 
-void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates) {
+namespace {
+
+// What one run of a size needs, part by part, for the message that names
+// the largest.
+std::string OneRunAdvice(const Experiment& e, const GridSize& size, bool keepsStates, bool threadedSteps,
+                         std::string& option) {
+    const std::uint64_t cells = std::uint64_t(size.cols) * std::uint64_t(size.rows);
+    const std::uint64_t recorded = static_cast<std::uint64_t>(e.steps / e.every) + 2;
+    const std::uint64_t grid = cells * (threadedSteps ? 3 : 2) * kGridBytesPerCell;
+    const std::uint64_t gini = e.measures.Has(Measure::Gini) ? cells * kGiniBytesPerCell : 0;
+    const std::uint64_t states = keepsStates ? cells * recorded * kGridBytesPerCell : 0;
+    const std::uint64_t rows = recorded * (kRowBytes + kMeasureBytes * e.measures.Names().size());
+    const std::uint64_t largest = std::max({grid, gini, states, rows});
+    option = largest == rows || largest == states ? "--steps" : "--size";
+    if (largest == rows)
+        return "the rows of its " + std::to_string(recorded) + " recorded steps (" + MiB(rows) +
+               "): give fewer --steps or a larger --every";
+    if (largest == states)
+        return "every recorded step's grid (" + MiB(states) + "): give fewer recorded steps (a larger every)";
+    if (largest == gini) return "gini's sorting (44 bytes a cell, " + MiB(gini) + "): leave out gini, or give a smaller grid";
+    return "its grid (" + MiB(grid) + "): give a smaller grid";
+}
+
+}  // namespace
+
+void CheckMemory(const Experiment& e, unsigned jobs, bool keepsStates, std::uint64_t runs) {
     const std::uint64_t limit = MemoryLimitBytes();
     if (limit == 0) return;
-    const std::uint64_t parallel = std::max<std::uint64_t>(1, std::min<std::uint64_t>(jobs, e.RunCount()));
+    runs = std::max<std::uint64_t>(1, std::min(runs, e.RunCount()));
+    // Under a limit of the address space, each thread's stack and malloc
+    // arena count too: threads that exhaust it would fail where no error
+    // can be reported (the C library ends the process when a started thread
+    // finds no memory for its thread-local data).
     const std::uint64_t addressLeft = AddressSpaceLeft();
     for (const GridSize& size : e.sizes) {
-        const std::uint64_t one = RunBytes(e, size, keepsStates, jobs > e.RunCount());
-        if (one > limit)
-            throw UsageError("--size", SizeText(size) + " needs " + MiB(one) + " for one run, more than the " + MiB(limit) +
-                                           " this process may use: give a smaller grid" +
-                                           (e.measures.Has(Measure::Gini) ? " or leave out gini (44 bytes a cell)" : "") +
-                                           (keepsStates ? " or fewer recorded steps (a larger every)" : ""));
-        if (one * parallel > limit)
-            throw UsageError("--jobs", std::to_string(parallel) + " runs of " + SizeText(size) + " at once need " +
-                                           MiB(one * parallel) + ", more than the " + MiB(limit) +
-                                           " this process may use: give --jobs " + std::to_string(limit / one) +
-                                           " or fewer");
-        // Under a limit of the address space, each thread's stack and
-        // malloc arena count too: threads that exhaust it would fail where
-        // no error can be reported (the C library ends the process when a
-        // started thread finds no memory for its thread-local data).
-        if (const std::uint64_t left = addressLeft; left != 0) {
-            auto need = [&](std::uint64_t threads) { return one * threads + ThreadAddressBytes(threads); };
-            if (need(parallel) > left) {
-                std::uint64_t fit = parallel;
-                while (fit > 0 && need(fit) > left) --fit;
-                throw UsageError("--jobs", std::to_string(parallel) + " threads running " + SizeText(size) +
-                                               " need " + MiB(need(parallel)) + " of address space (their stacks among it), " +
-                                               "more than the " + MiB(left) + " left to this process: give --jobs " +
-                                               std::to_string(std::max<std::uint64_t>(fit, 1)) + " or fewer");
-            }
+        // With j threads: min(j, runs) runs at once, each stepped on
+        // several threads when there are more threads than runs.
+        struct Need {
+            std::uint64_t memory, address;
+        };
+        auto needOf = [&](std::uint64_t j) {
+            const std::uint64_t memory = RunBytes(e, size, keepsStates, j > runs) * std::min(j, runs);
+            return Need{memory, memory + ThreadAddressBytes(j)};
+        };
+        auto fits = [&](std::uint64_t j) {
+            const Need need = needOf(j);
+            return need.memory <= limit && (addressLeft == 0 || need.address <= addressLeft);
+        };
+        const std::uint64_t threads = std::max(1u, jobs);
+        if (!fits(1) && needOf(1).memory <= limit)
+            throw UsageError("--jobs", "one thread running " + SizeText(size) + " needs " + MiB(needOf(1).address) +
+                                           " of address space (its stack and malloc arena among it), more than the " +
+                                           MiB(addressLeft) + " left to this process: raise its limit (ulimit -v)");
+        if (!fits(1)) {
+            std::string option;
+            const std::string advice = OneRunAdvice(e, size, keepsStates, false, option);
+            throw UsageError(option, SizeText(size) + " needs " + MiB(RunBytes(e, size, keepsStates)) + " for one run, more than the " +
+                                         MiB(limit) +
+                                         " this process may use, most of it for " + advice);
         }
+        if (fits(threads)) continue;
+        // The most threads that fit, by the same rule: the advice, taken,
+        // passes this check.
+        std::uint64_t low = 1, high = threads;
+        while (high - low > 1) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            (fits(middle) ? low : high) = middle;
+        }
+        const Need need = needOf(threads);
+        if (need.memory > limit)
+            throw UsageError("--jobs", std::to_string(threads) + " threads running " + SizeText(size) + " need " +
+                                           MiB(need.memory) + ", more than the " + MiB(limit) +
+                                           " this process may use: give --jobs " + std::to_string(low) + " or fewer");
+        throw UsageError("--jobs", std::to_string(threads) + " threads running " + SizeText(size) + " need " +
+                                       MiB(need.address) + " of address space (their stacks among it), more than the " +
+                                       MiB(addressLeft) + " left to this process: give --jobs " + std::to_string(low) +
+                                       " or fewer");
     }
 }
 

@@ -24,12 +24,16 @@ std::uint64_t RunBytes(const Experiment& experiment, const GridSize& size, bool 
 // limits the process; 0 when the system does not say.
 std::uint64_t MemoryLimitBytes();
 
-// Throws UsageError when the experiment's runs, `jobs` of them at once, need
-// more memory than MemoryLimitBytes(): for --size when one run alone does
-// (fewer jobs would not help), for --jobs when only so many at once do,
-// naming how many fit; and for --jobs when, under a limit of the address
-// space, the threads' stacks and malloc arenas would not fit into what is
-// left of it.
-void CheckMemory(const Experiment& experiment, unsigned jobs, bool keepsStates = false);
+// Throws UsageError when the experiment's runs on `jobs` threads (as many
+// runs at once, or each run stepped on several threads when there are
+// fewer runs) need more memory than MemoryLimitBytes(), or, under a limit
+// of the address space, more than is left of it with the threads' stacks
+// and malloc arenas: for --size or --steps when one run alone does (fewer
+// jobs would not help), naming what takes most of it (the grid, gini's
+// sorting, the recorded steps' rows or grids); for --jobs otherwise,
+// naming the most threads that fit by the same rule.
+// `runs` is how many of the experiment's runs this process runs (its shard's).
+void CheckMemory(const Experiment& experiment, unsigned jobs, bool keepsStates = false,
+                 std::uint64_t runs = UINT64_MAX);
 
 }  // namespace experiments

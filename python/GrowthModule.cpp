@@ -143,13 +143,16 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
         auto nextAsk = std::chrono::steady_clock::now();
         try {
             experiments::RunSweep(experiment, options, [&](experiments::RunRows& rows) {
-                if (folder != nullptr)
+                // Into the folder, or kept: a sweep to disk holds no rows.
+                if (folder != nullptr) {
                     folder->Write(rows);
-                else if (asNumbers)
-                    tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
-                else
-                    tables.steps += rows.steps;
-                tables.runs += rows.runRow;
+                } else {
+                    if (asNumbers)
+                        tables.stepValues.insert(tables.stepValues.end(), rows.stepNumbers.begin(), rows.stepNumbers.end());
+                    else
+                        tables.steps += rows.steps;
+                    tables.runs += rows.runRow;
+                }
                 ++tables.runsDone;
                 const auto now = std::chrono::steady_clock::now();
                 if (now < nextAsk) return;

@@ -1000,6 +1000,35 @@ class Interrupted(Folder):
             preexec_fn=limited, check=0)
         self.assert_valid_up_to_a_run("threads")
 
+    def test_memory_advice_converges_and_names_its_cause(self):
+        def limited(kib):
+            return lambda: resource.setrlimit(resource.RLIMIT_AS, (kib << 10, kib << 10))
+
+        # Advice taken passes: the same rule gives it and checks it.
+        sweep = ["--alpha", "1.1,1.2", "--seeds", "0:99", "--steps", "10"]
+        for jobs in ("64", "8"):
+            with self.subTest(jobs=jobs):
+                refused = run(*sweep, "--jobs", jobs, "--out", "advised", cwd=self.dir, preexec_fn=limited(400000))
+                self.assertEqual(refused.returncode, 2, refused.stderr)
+                fit = re.search(r"give --jobs (\d+) or fewer", refused.stderr).group(1)
+                run(*sweep, "--jobs", fit, "--out", "advised-" + jobs, cwd=self.dir, preexec_fn=limited(400000), check=0)
+        # One thread that cannot fit is not told to take fewer.
+        alone = run(*sweep, "--jobs", "1", "--out", "alone", cwd=self.dir, preexec_fn=limited(50000))
+        self.assertEqual(alone.returncode, 2, alone.stderr)
+        self.assertIn("raise its limit (ulimit -v)", alone.stderr)
+        self.assertNotIn("or fewer", alone.stderr)
+        # The rows of a trillion steps, not the grid, are what one run cannot hold.
+        rows = run("--size", "1x1", "--steps", "1000000000000", "--out", "rows", cwd=self.dir)
+        self.assertEqual(rows.returncode, 2, rows.stderr)
+        self.assertIn("growth-batch: --steps:", rows.stderr)
+        self.assertIn("give fewer --steps or a larger --every", rows.stderr)
+        # One run stepped on four threads holds a third array of its cells:
+        # refused before the work, not out of memory after it.
+        stepped = run("--size", "4000x4000", "--measures", "mean", "--steps", "2", "--jobs", "4", "--out", "stepped",
+                      cwd=self.dir, preexec_fn=limited(800000))
+        self.assertEqual(stepped.returncode, 2, stepped.stderr)
+        self.assertIn("--jobs", stepped.stderr)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
