@@ -326,6 +326,13 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
                 # Past a run's end the line is of the others alone.
                 label += f": the {BANDS[band][0]} of the runs going on"
             _band(panel, lines["step"].to_numpy(), lines, measure, band, colour, label, f"alpha={texts[alpha]}")
+            # Where runs end, the number of runs behind the line from there on.
+            counts = lines["runs"].to_numpy()
+            for at in np.flatnonzero(counts[1:] != counts[:-1]) + 1:
+                value = lines[f"{measure}_{BANDS[band][0]}"].iloc[at]
+                if np.isfinite(value) and counts[at] > 0:
+                    panel.annotate(f"n={int(counts[at])}", (lines["step"].iloc[at], value), textcoords="offset points",
+                                   xytext=(-2, 4), ha="right", fontsize="x-small", color=colour).set_gid(f"runs alpha={texts[alpha]}")
         seeds = int((chosen["runs"] + chosen["failed"] + chosen["stopped"]).max())
         panel.set_xlabel("step")
         panel.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")

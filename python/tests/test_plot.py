@@ -284,6 +284,9 @@ def test_figures_that_never_mislead(tmp_path, points_folder):
     rows = summary[(summary["alpha"] == 1.2) & (summary["runs"] >= growth.plot.MIN_BAND_RUNS)]
     assert widest <= rows["step"].max()
     assert "the mean of the runs going on" in panel.get_legend().get_texts()[0].get_text()
+    # And how many runs are behind it, written where that changes.
+    counts = [text.get_text() for text in panel.texts if text.get_gid() == "runs alpha=1.2"]
+    assert counts and all(re.fullmatch(r"n=[1-5]", count) for count in counts), counts
     # Log axes labelled as plain numbers over their whole range.
     figure.savefig(tmp_path / "panels.png")
     labels = [label.get_text() for label in panels[0].get_xticklabels() if label.get_text()]
