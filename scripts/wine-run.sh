@@ -29,9 +29,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# The prefix's server, started here to stay 60 seconds after its last
-# program (it stays 3 by default): a program that came just as a server
-# ended would lose its connection ("wine client error: ... Connection reset
-# by peer") and end with 1. A server that runs already is kept as it is.
-/usr/lib/wine/wineserver -p60 >/dev/null 2>&1 || true
 exec "$wine" "$@"

@@ -37,12 +37,18 @@ del sys.argv[1:]
 def run(*args, cwd, check=None, **kwargs):
     # Into files, not pipes: a wineserver that lingers after the program
     # would hold a pipe open, and reading to its end would wait for it.
-    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        returncode = subprocess.run(COMMAND + list(args), cwd=cwd, stdout=out, stderr=err, text=True, timeout=600,
-                                    **kwargs).returncode
-        out.seek(0)
-        err.seek(0)
-        result = subprocess.CompletedProcess(args, returncode, out.read(), err.read())
+    for attempt in range(2):
+        with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+            returncode = subprocess.run(COMMAND + list(args), cwd=cwd, stdout=out, stderr=err, text=True, timeout=600,
+                                        **kwargs).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, returncode, out.read(), err.read())
+        # A program that reaches Wine's server just as it ends loses its
+        # connection before it runs: Wine's flaw, not the program's, so it
+        # is started once more.
+        if NATIVE or "wine client error" not in result.stderr:
+            break
     if check is not None and result.returncode != check:
         raise AssertionError(f"{args}: exit {result.returncode}, expected {check}\n{result.stderr}")
     return result
