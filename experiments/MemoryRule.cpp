@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #ifdef _WIN32
@@ -91,24 +92,27 @@ std::uint64_t ThreadAddressBytes(std::uint64_t threads) {
 namespace {
 
 // What one run of a size needs, part by part, for the message that names
-// the largest.
+// the largest. The texts are looked up by the part's index at run time, so
+// that each stays whole in the binary (a compiler that builds a text from
+// pieces of its neighbours' leaves "words" that are none).
+const char* const kPartTexts[] = {"its grid", "gini's sorting (44 bytes a cell)", "every recorded step's grid",
+                                  "the rows of its recorded steps"};
+const char* const kPartAdvice[] = {"give a smaller grid", "leave out gini, or give a smaller grid",
+                                   "give fewer recorded steps (a larger every)",
+                                   "give fewer --steps or a larger --every"};
+const char* const kPartOptions[] = {"--size", "--size", "--steps", "--steps"};
+
 std::string OneRunAdvice(const Experiment& e, const GridSize& size, bool keepsStates, bool threadedSteps,
                          std::string& option) {
     const std::uint64_t cells = std::uint64_t(size.cols) * std::uint64_t(size.rows);
     const std::uint64_t recorded = static_cast<std::uint64_t>(e.steps / e.every) + 2;
-    const std::uint64_t grid = cells * (threadedSteps ? 3 : 2) * kGridBytesPerCell;
-    const std::uint64_t gini = e.measures.Has(Measure::Gini) ? cells * kGiniBytesPerCell : 0;
-    const std::uint64_t states = keepsStates ? cells * recorded * kGridBytesPerCell : 0;
-    const std::uint64_t rows = recorded * (kRowBytes + kMeasureBytes * e.measures.Names().size());
-    const std::uint64_t largest = std::max({grid, gini, states, rows});
-    option = largest == rows || largest == states ? "--steps" : "--size";
-    if (largest == rows)
-        return "the rows of its " + std::to_string(recorded) + " recorded steps (" + MiB(rows) +
-               "): give fewer --steps or a larger --every";
-    if (largest == states)
-        return "every recorded step's grid (" + MiB(states) + "): give fewer recorded steps (a larger every)";
-    if (largest == gini) return "gini's sorting (44 bytes a cell, " + MiB(gini) + "): leave out gini, or give a smaller grid";
-    return "its grid (" + MiB(grid) + "): give a smaller grid";
+    const std::uint64_t parts[] = {cells * (threadedSteps ? 3 : 2) * kGridBytesPerCell,
+                                   e.measures.Has(Measure::Gini) ? cells * kGiniBytesPerCell : 0,
+                                   keepsStates ? cells * recorded * kGridBytesPerCell : 0,
+                                   recorded * (kRowBytes + kMeasureBytes * e.measures.Names().size())};
+    const auto largest = static_cast<std::size_t>(std::max_element(std::begin(parts), std::end(parts)) - std::begin(parts));
+    option = kPartOptions[largest];
+    return std::string(kPartTexts[largest]) + " (" + MiB(parts[largest]) + "): " + kPartAdvice[largest];
 }
 
 }  // namespace
