@@ -18,8 +18,8 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -276,9 +276,21 @@ std::function<RecordedGrid(std::uint64_t)> PicturesOf(const Plan& plan, const fs
 // sweep adds to its own. Nothing but its pictures is ever removed.
 const char* const kFramesRecord = "frames.json";
 
+// run-N-step-M.png, N and M of digits.
 bool IsPictureName(const std::string& name) {
-    static const std::regex picture("run-[0-9]+-step-[0-9]+\\.png");
-    return std::regex_match(name, picture);
+    std::string_view rest = name;
+    auto take = [&](std::string_view text) {
+        if (rest.substr(0, text.size()) != text) return false;
+        rest.remove_prefix(text.size());
+        return true;
+    };
+    auto digits = [&] {
+        std::size_t count = 0;
+        while (count < rest.size() && rest[count] >= '0' && rest[count] <= '9') ++count;
+        rest.remove_prefix(count);
+        return count > 0;
+    };
+    return take("run-") && digits() && take("-step-") && digits() && rest == ".png";
 }
 
 std::vector<fs::path> PicturesIn(const fs::path& frames) {

@@ -1006,6 +1006,7 @@ class Interrupted(Folder):
             preexec_fn=limited, check=0)
         self.assert_valid_up_to_a_run("threads")
 
+    @unittest.skipIf(SANITIZED, "a limit on the address space stops AddressSanitizer itself")
     def test_memory_advice_converges_and_names_its_cause(self):
         def limited(kib):
             return lambda: resource.setrlimit(resource.RLIMIT_AS, (kib << 10, kib << 10))
