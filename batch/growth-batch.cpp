@@ -312,12 +312,6 @@ bool FramesOfThisSweep(const fs::path& frames, const std::string& digest) {
     }
 }
 
-std::string ExperimentDigest(const Experiment& experiment) {
-    Sha256 digest;
-    digest.Add(ExperimentJson(experiment));
-    return digest.HexDigest();
-}
-
 // Before any file is written: a folder of another sweep's pictures.
 void CheckFramesFolder(const fs::path& frames, const std::string& digest, bool force) {
     std::error_code error;
@@ -344,7 +338,7 @@ int RunPlan(const Plan& plan, const Options& o, int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
     nlohmann::ordered_json description = BaseMetadata(argc, argv, plan.threads);
     description["experiment"] = nlohmann::ordered_json::parse(ExperimentJson(plan.experiment));
-    const std::string digest = ExperimentDigest(plan.experiment);
+    const std::string digest = Sha256::HexDigestOf(ExperimentJson(plan.experiment));
     if (!o.frames.empty()) CheckFramesFolder(o.frames, digest, plan.mode == FolderMode::Overwrite);
     SweepFolder folder(o.out, plan.experiment, plan.shard, plan.mode, description);
     std::optional<FolderLock> framesLock;

@@ -62,21 +62,11 @@ FolderSummary SummarizeFolder(const std::filesystem::path& folder, SummaryAt at,
     return {summary.Csv(), checked.runsDone, sweep.ShardRuns(), sweep.PartLine(folder)};
 }
 
-namespace {
-
-std::string DigestOf(const std::string& text) {
-    Sha256 digest;
-    digest.Add(text);
-    return digest.HexDigest();
-}
-
-}  // namespace
-
 void WriteSummary(const std::filesystem::path& folder, const std::string& csv) {
     ReplaceFile(folder / kSummaryFile, csv);
     const std::filesystem::path metadataPath = folder / kMetadataFile;
     nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(ReadTextFile(metadataPath));
-    metadata["summary"] = {{"file", kSummaryFile}, {"sha256", DigestOf(csv)}, {"tables", metadata["tables"]}};
+    metadata["summary"] = {{"file", kSummaryFile}, {"sha256", Sha256::HexDigestOf(csv)}, {"tables", metadata["tables"]}};
     ReplaceFile(metadataPath, metadata.dump(2) + "\n");
 }
 
@@ -89,7 +79,7 @@ bool RemoveOwnSummary(const std::filesystem::path& folder) {
     try {
         const auto metadata = nlohmann::json::parse(ReadTextFile(folder / kMetadataFile), nullptr, false);
         if (!metadata.is_object() || !metadata.contains("summary") || !metadata["summary"].is_object() ||
-            !metadata["summary"].contains("sha256") || metadata["summary"]["sha256"] != DigestOf(ReadTextFile(path)))
+            !metadata["summary"].contains("sha256") || metadata["summary"]["sha256"] != Sha256::HexDigestOf(ReadTextFile(path)))
             return false;
     } catch (const OutputError&) {
         return false;

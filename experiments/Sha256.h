@@ -16,6 +16,12 @@ public:
     void Add(std::string_view text) { Add(text.data(), text.size()); }
     // The digest as 64 hexadecimal digits; the object is used up.
     std::string HexDigest();
+    // The digest of one text, as 64 hexadecimal digits.
+    static std::string HexDigestOf(std::string_view text) {
+        Sha256 digest;
+        digest.Add(text);
+        return digest.HexDigest();
+    }
 
 private:
     void Block(const std::uint8_t* block);
