@@ -1,6 +1,5 @@
 #include "RunOfSweep.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "Experiment.h"
@@ -38,11 +37,10 @@ StartRun RunOfSweep(const std::string& folder, const std::string& runText) {
     } catch (const experiments::OutputError& error) {
         throw StartRunError(std::string("--run: ") + error.what());
     }
-    std::uint64_t run = 0;
-    const auto read = std::from_chars(runText.data(), runText.data() + runText.size(), run);
+    const std::uint64_t run = experiments::ReadWhole(runText).value_or(UINT64_MAX);
     const bool held = run >= shard.index && (run - shard.index) % shard.count == 0 &&
                       (run - shard.index) / shard.count < runsDone;
-    if (runText.empty() || read.ec != std::errc{} || read.ptr != runText.data() + runText.size() || !held)
+    if (!held)
         throw StartRunError("--run: '" + runText + "' is not a run of " + folder + ", " + RunsHeld(shard, runsDone));
     const experiments::RunParameters p = experiments::RunAt(experiment, run);
     StartRun start;

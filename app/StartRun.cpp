@@ -6,10 +6,11 @@
 #include "FormatSettings.h"
 #include "Random.h"
 #include "TextToFloat.h"
+#include "Texts.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using experiments::Quoted;
 
 std::string CheckedAlpha(const std::string& text, const std::string& option) {
     if (!rtl::TextToFloat(text, "."))
@@ -18,11 +19,9 @@ std::string CheckedAlpha(const std::string& text, const std::string& option) {
 }
 
 std::uint32_t CheckedSeed(const std::string& text, const std::string& option) {
-    std::uint32_t seed = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (text.empty() || read.ec != std::errc{} || read.ptr != text.data() + text.size())
-        throw StartRunError(option + ": " + Quoted(text) + " is not a 32-bit seed (0 to 4294967295)");
-    return seed;
+    const auto seed = experiments::ReadWhole(text, UINT32_MAX);
+    if (!seed) throw StartRunError(option + ": " + Quoted(text) + " is not a 32-bit seed (0 to 4294967295)");
+    return static_cast<std::uint32_t>(*seed);
 }
 
 // %XX decoded, as a browser may leave them in an address.

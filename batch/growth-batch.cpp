@@ -10,7 +10,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -213,7 +212,7 @@ Plan MakePlan(const CLI::App& app, const Options& o) {
     Plan plan;
     if (o.resume && !GivesExperiment(app, o)) {
         // --resume alone: the folder's own experiment, and its shard.
-        if (!fs::exists(fs::path(o.out) / SweepFolder::kExperiment))
+        if (!fs::exists(fs::path(o.out) / kExperimentFile))
             throw UsageError("--resume", o.out + " holds no sweep to resume (give the experiment to start one)");
         const StoredSweep stored = ReadStoredSweep(o.out, "--resume");
         plan.experiment = stored.experiment;
@@ -393,11 +392,9 @@ int Summarize(const Options& o) {
         at.last = true;
     } else if (o.summarizeAt != "all") {
         const auto& text = o.summarizeAt;
-        std::int64_t step = -1;
-        const auto read = std::from_chars(text.data(), text.data() + text.size(), step);
-        if (read.ec != std::errc{} || read.ptr != text.data() + text.size() || step < 0)
-            throw UsageError("--at", "'" + text + "' is not a step: give a step number, last, or all");
-        at.step = step;
+        const auto step = ReadWhole(text, INT64_MAX);
+        if (!step) throw UsageError("--at", Quoted(text) + " is not a step: give a step number, last, or all");
+        at.step = static_cast<std::int64_t>(*step);
     }
     const fs::path folder(o.summarizeFolder);
     // summary.csv is written into the folder: not while another command

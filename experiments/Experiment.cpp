@@ -20,30 +20,6 @@ constexpr std::uint64_t kMaxAlphas = 1000000;
 constexpr std::int64_t kMaxSteps = std::int64_t{1} << 40;
 constexpr std::int64_t kMaxCells = std::numeric_limits<std::int32_t>::max();
 
-// A whole number of decimal digits only (no sign, no spaces), at most `max`.
-std::optional<std::uint64_t> ReadWhole(const std::string& text, std::uint64_t max) {
-    if (text.empty() || text.size() > 20) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-std::vector<std::string> SplitOn(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, begin);
-        parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
-        if (end == std::string::npos) return parts;
-        begin = end + 1;
-    }
-}
-
 // A plain decimal of a range: an optional sign, digits, optionally a point
 // and digits; m x 10^-scale, exactly.
 struct Decimal {
@@ -53,7 +29,7 @@ struct Decimal {
 
 constexpr int kMaxDigits = 17;
 
-std::optional<Decimal> ReadDecimal(const std::string& text) {
+std::optional<Decimal> ReadPlainDecimal(const std::string& text) {
     Decimal d;
     std::size_t at = 0;
     bool negative = false;
@@ -107,7 +83,7 @@ std::vector<std::string> DecimalRange(const std::string& item, const std::string
         throw UsageError(option, Quoted(item) + " is not a range: give start:stop:step, for instance 0.5:1.5:0.1");
     Decimal bounds[3];
     for (int k = 0; k < 3; ++k) {
-        const auto read = ReadDecimal(parts[static_cast<std::size_t>(k)]);
+        const auto read = ReadPlainDecimal(parts[static_cast<std::size_t>(k)]);
         if (!read)
             throw UsageError(option, "in the range " + Quoted(item) + ", " + Quoted(parts[static_cast<std::size_t>(k)]) +
                                          " is not a plain decimal (digits, a point, at most " +
@@ -221,38 +197,6 @@ std::optional<std::int64_t> Shared(const Progression& a, const Progression& b) {
 }
 
 }  // namespace
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') quoted += "\\n";
-        else if (c == '\r') quoted += "\\r";
-        else if (c == '\t') quoted += "\\t";
-        else if (byte < 0x20 || byte == 0x7F) {
-            const char digits[] = "0123456789ABCDEF";
-            quoted += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-std::string Trimmed(const std::string& text, const char* blanks) {
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::vector<std::string> SplitList(const std::string& list, const std::string& option) {
-    std::vector<std::string> items = SplitOn(list, ',');
-    for (std::string& item : items) {
-        item = Trimmed(item);
-        if (item.empty()) throw UsageError(option, Quoted(list) + " has an empty value");
-    }
-    return items;
-}
 
 std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k) {
     const std::uint64_t key = SplitMix64(seed);
@@ -551,7 +495,7 @@ std::vector<std::string> Items(const Json& value, const std::string& key, const 
     return items;
 }
 
-std::string WholeNumber(const Json& value, const std::string& key, const std::string& fileName) {
+std::string WholeNumberText(const Json& value, const std::string& key, const std::string& fileName) {
     if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
     if (value.is_string()) return value.get<std::string>();
     throw UsageError(fileName + ": \"" + key + "\"", "give a whole number");
@@ -569,8 +513,8 @@ std::vector<PointTexts> PointsOf(const Json& value, const std::string& fileName)
         PointTexts point;
         point.alpha = item["alpha"].get<std::string>();
         point.size = item["size"].get<std::string>();
-        if (item.contains("seed")) point.seed = WholeNumber(item["seed"], "points", fileName);
-        if (item.contains("repetitions")) point.repetitions = WholeNumber(item["repetitions"], "points", fileName);
+        if (item.contains("seed")) point.seed = WholeNumberText(item["seed"], "points", fileName);
+        if (item.contains("repetitions")) point.repetitions = WholeNumberText(item["repetitions"], "points", fileName);
         point.line = points.size() + 1;
         points.push_back(std::move(point));
     }
@@ -616,10 +560,10 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "measures") texts.measures = Items(value, key, fileName);
         else if (key == "until") texts.until = Items(value, key, fileName);
         else if (key == "points") texts.points = PointsOf(value, fileName);
-        else if (key == "repetitions") texts.repetitions = WholeNumber(value, key, fileName);
-        else if (key == "seed") texts.seed = WholeNumber(value, key, fileName);
-        else if (key == "steps") texts.steps = WholeNumber(value, key, fileName);
-        else if (key == "every") texts.every = WholeNumber(value, key, fileName);
+        else if (key == "repetitions") texts.repetitions = WholeNumberText(value, key, fileName);
+        else if (key == "seed") texts.seed = WholeNumberText(value, key, fileName);
+        else if (key == "steps") texts.steps = WholeNumberText(value, key, fileName);
+        else if (key == "every") texts.every = WholeNumberText(value, key, fileName);
         else
             throw UsageError(fileName, "unknown key \"" + key +
                                            "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)");

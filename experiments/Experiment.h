@@ -16,22 +16,9 @@
 #include "Measures.h"
 #include "Points.h"
 #include "StopRule.h"
+#include "Texts.h"
 
 namespace experiments {
-
-// A bad input: which option (or experiment file key) and what is wrong.
-class UsageError : public std::runtime_error {
-public:
-    UsageError(std::string option, std::string problem)
-        : std::runtime_error(option + ": " + problem), FOption(std::move(option)), FProblem(std::move(problem)) {}
-    const std::string& Option() const { return FOption; }
-    // What is wrong, without the option.
-    const std::string& Problem() const { return FProblem; }
-
-private:
-    std::string FOption;
-    std::string FProblem;
-};
 
 // One alpha value: its text, what the window's text rule reads it as (the
 // point as the separator), and the double that is, when a double holds it.
@@ -139,17 +126,6 @@ struct ExperimentTexts {
     std::vector<std::string> until;
     std::optional<std::vector<PointTexts>> points;
 };
-
-// The text without the blanks (spaces and tabs, or those given) around it.
-std::string Trimmed(const std::string& text, const char* blanks = " \t");
-// A text as messages quote it: in single quotes, its control characters
-// written as \n, \r, \t or \xNN, so that a line end or a NUL in it
-// neither breaks the message's one line nor hides.
-std::string Quoted(const std::string& text);
-
-// The items of a comma-separated list, as the command line gives one, each
-// without the blanks around it; an empty item is a UsageError.
-std::vector<std::string> SplitList(const std::string& list, const std::string& option);
 
 // Reads and checks every text; throws UsageError naming the option.
 Experiment MakeExperiment(const ExperimentTexts& texts);

@@ -9,7 +9,7 @@
 #include "ElementaryFunctions.h"
 #include "ExactArithmetic.h"
 #include "Exceptions.h"
-#include "Experiment.h"
+#include "Texts.h"
 #include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "StateGrid.h"

@@ -98,8 +98,8 @@ void MergeShards(const fs::path& out, const std::vector<fs::path>& shards, Folde
     steps.reserve(count);
     runs.reserve(count);
     for (const auto& [index, folder] : byIndex) {
-        steps.emplace_back(folder / SweepFolder::kSteps);
-        runs.emplace_back(folder / SweepFolder::kRuns);
+        steps.emplace_back(folder / kStepsFile);
+        runs.emplace_back(folder / kRunsFile);
     }
     nlohmann::ordered_json description = metadata;
     std::vector<std::string> from;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "Experiment.h"
+#include "Texts.h"
 #include "TableFiles.h"
 
 namespace experiments {

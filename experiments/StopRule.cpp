@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Experiment.h"
+#include "Texts.h"
 #include "TextToFloat.h"
 
 namespace experiments {
@@ -17,7 +17,7 @@ namespace {
 // exponent; no hexadecimal, inf or nan. The double nearest to it: 0 (of
 // its sign) for one below half the least double (1e-400), none beyond the
 // largest.
-std::optional<double> ReadDecimal(const std::string& text) {
+std::optional<double> ReadThreshold(const std::string& text) {
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
@@ -55,7 +55,7 @@ StopRule StopRule::Parse(const std::string& given, const std::string& option) {
     const auto found = MeasureNamed(name);
     if (!found) throw UsageError(option, "in " + quoted + ", unknown measure '" + name + "' (known: " + MeasureNameList() + ")");
     rule.measure = *found;
-    const auto value = ReadDecimal(number);
+    const auto value = ReadThreshold(number);
     if (!value) throw UsageError(option, "in " + quoted + ", '" + number + "' is not a finite decimal number");
     rule.value = *value;
     rule.text = name + (rule.atLeast ? ">=" : "<=") + number;

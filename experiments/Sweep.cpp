@@ -103,12 +103,10 @@ private:
 
 std::optional<Shard> Shard::Parse(const std::string& label) {
     const std::size_t slash = label.find('/');
-    auto whole = [](const std::string& part) -> std::optional<std::uint64_t> {
-        if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-        return std::stoull(part);
-    };
-    const auto k = slash == std::string::npos ? std::nullopt : whole(label.substr(0, slash));
-    const auto n = slash == std::string::npos ? std::nullopt : whole(label.substr(slash + 1));
+    // Up to 999999999 shards, as many as the command line takes.
+    constexpr std::uint64_t kMostShards = 999999999;
+    const auto k = slash == std::string::npos ? std::nullopt : ReadWhole(std::string_view(label).substr(0, slash), kMostShards);
+    const auto n = slash == std::string::npos ? std::nullopt : ReadWhole(std::string_view(label).substr(slash + 1), kMostShards);
     if (!k || !n || *k < 1 || *k > *n) return std::nullopt;
     return Shard{*k - 1, *n};
 }

@@ -17,8 +17,8 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
                          nlohmann::ordered_json description)
     : FFolder(std::move(folder)), FShard(shard), FRunsTotal(shard.RunsIn(experiment.RunCount())),
       FDescription(std::move(description)) {
-    FSteps.path = FFolder / kSteps;
-    FRuns.path = FFolder / kRuns;
+    FSteps.path = FFolder / kStepsFile;
+    FRuns.path = FFolder / kRunsFile;
     std::error_code error;
     if (fs::exists(fs::symlink_status(FFolder, error)) && !fs::is_directory(FFolder, error))
         throw UsageError("--out", FFolder.string() + " is a file, not a folder");
@@ -31,8 +31,8 @@ SweepFolder::SweepFolder(fs::path folder, const Experiment& experiment, Shard sh
             throw OutputError("cannot make the folder " + FFolder.string() + ": " + error.message());
     }
     FLock.emplace(FFolder);
-    const bool holdsSweep = fs::exists(FSteps.path) || fs::exists(FRuns.path) || fs::exists(FFolder / kExperiment) ||
-                            fs::exists(FFolder / kMetadata);
+    const bool holdsSweep = fs::exists(FSteps.path) || fs::exists(FRuns.path) || fs::exists(FFolder / kExperimentFile) ||
+                            fs::exists(FFolder / kMetadataFile);
     if (mode == FolderMode::Fresh && holdsSweep)
         throw UsageError("--out", FFolder.string() + " already holds a sweep (--force replaces it, --resume continues it)");
     if (mode == FolderMode::Resume && holdsSweep && Resume(experiment, shard)) {
@@ -56,10 +56,10 @@ void SweepFolder::MakeAnew(const Experiment& experiment) {
     // (the experiment without a run): never the old tables under the new
     // experiment's metadata.
     std::error_code ignored;
-    fs::remove(FFolder / kMetadata, ignored);
+    fs::remove(FFolder / kMetadataFile, ignored);
     fs::remove(FSteps.path, ignored);
     fs::remove(FRuns.path, ignored);
-    ReplaceFile(FFolder / kExperiment, ExperimentJson(experiment));
+    ReplaceFile(FFolder / kExperimentFile, ExperimentJson(experiment));
     OpenTable(FSteps, StepsHeader(experiment.measures), false);
     OpenTable(FRuns, RunsHeader(), false);
 }
@@ -172,7 +172,7 @@ void SweepFolder::Checkpoint(const nlohmann::ordered_json& fields) {
     record.runs = {FRuns.size, Sha256(FRuns.digest).HexDigest()};
     nlohmann::ordered_json metadata = FDescription;
     PutRecord(metadata, record);
-    ReplaceFile(FFolder / kMetadata, metadata.dump(2) + "\n");
+    ReplaceFile(FFolder / kMetadataFile, metadata.dump(2) + "\n");
     FLastCheckpoint = std::chrono::steady_clock::now();
 }
 

@@ -68,10 +68,6 @@ public:
     // table is read again for them).
     void Checkpoint(const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
 
-    static inline const char* const& kSteps = kStepsFile;
-    static inline const char* const& kRuns = kRunsFile;
-    static inline const char* const& kExperiment = kExperimentFile;
-    static inline const char* const& kMetadata = kMetadataFile;
     // The longest a checkpoint waits while runs are written.
     static constexpr int kCheckpointSeconds = 2;
 

@@ -19,10 +19,9 @@ std::array<std::pair<const char*, TableRecord SweepRecord::*>, 2> TableRecords()
     return {{{kStepsFile, &SweepRecord::steps}, {kRunsFile, &SweepRecord::runs}}};
 }
 
-// A whole number's value, -1 for any other text.
-std::int64_t WholeNumber(const std::string& text) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoll(text);
+// A whole number's value (below 10^18), -1 for any other text.
+std::int64_t WholeOrNone(const std::string& text) {
+    return static_cast<std::int64_t>(ReadWhole(text, 999999999999999999).value_or(UINT64_MAX));
 }
 
 bool IsHex(const std::string& text, std::size_t digits) {
@@ -144,10 +143,10 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
                          (shard.count > 1 ? "'s shard " + shard.Label() : ""));
         const auto fields = CsvFields(row);
         const bool whole = fields && fields->size() == 14;
-        const std::int64_t stepsDone = whole ? WholeNumber((*fields)[6]) : -1;
+        const std::int64_t stepsDone = whole ? WholeOrNone((*fields)[6]) : -1;
         const bool completed = whole && (*fields)[7] == "completed" && stepsDone == e.steps;
         const bool failed = whole && (*fields)[7] == "failed" && stepsDone >= 0 && stepsDone < e.steps &&
-                            WholeNumber((*fields)[8]) == stepsDone + 1;
+                            WholeOrNone((*fields)[8]) == stepsDone + 1;
         const bool stopped = whole && (*fields)[7] == "stopped" && !e.until.empty() && stepsDone >= 0 &&
                              stepsDone <= e.steps && (*fields)[8].empty();
         if ((!completed && !failed && !stopped) || !IsHex(fields->back(), 16))
