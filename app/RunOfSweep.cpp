@@ -43,6 +43,11 @@ StartRun RunOfSweep(const std::string& folder, const std::string& runText) {
     if (!held)
         throw StartRunError("--run: '" + runText + "' is not a run of " + folder + ", " + RunsHeld(shard, runsDone));
     const experiments::RunParameters p = experiments::RunAt(experiment, run);
+    // The window seeds its grid from a seed; a given grid is not one.
+    if (p.start)
+        throw StartRunError("--run: run " + runText + " of " + folder +
+                            " starts from given states, and the window starts only from a seed (growth.run in Python "
+                            "repeats it)");
     StartRun start;
     start.alpha = experiment.alphas[p.alphaIndex].text;
     start.seed = p.seed;

@@ -140,7 +140,7 @@ constexpr std::uint64_t kMostPictured = 100000;
 
 // What the command line says.
 struct Options {
-    std::string alpha, size, seeds, measures, experimentFile, pointsFile, out, shard, frames, frameRuns = "0";
+    std::string alpha, size, seeds, measures, experimentFile, pointsFile, statesFiles, out, shard, frames, frameRuns = "0";
     std::string repetitions, seed, steps, every;
     std::vector<std::string> until;
     unsigned jobs = 0;
@@ -162,7 +162,7 @@ struct Plan {
 
 // The options that give the experiment, as --experiment's file does.
 constexpr const char* kExperimentOptions[] = {"--alpha", "--size",     "--seeds", "--repetitions", "--seed", "--steps",
-                                              "--every", "--measures", "--until", "--points"};
+                                              "--every", "--measures", "--until", "--points", "--states"};
 
 bool GivesExperiment(const CLI::App& app, const Options& o) {
     return !o.experimentFile.empty() ||
@@ -198,6 +198,8 @@ Experiment ReadExperiment(const CLI::App& app, const Options& o) {
         }
         texts.points = ReadPointsCsv(text, "--points " + o.pointsFile);
     }
+    if (!o.statesFiles.empty())
+        for (const std::string& file : SplitList(o.statesFiles, "--states")) texts.starts.push_back(ReadStartFile(file, "--states"));
     if (app.count("--repetitions")) texts.repetitions = o.repetitions;
     if (app.count("--seed")) texts.seed = o.seed;
     if (app.count("--steps")) texts.steps = o.steps;
@@ -436,6 +438,9 @@ int main(int argc, char** argv) {
     app.add_option("--points", o.pointsFile,
                    "the runs from a CSV file, in its order: columns alpha and size, and seed, or repetitions "
                    "(seeds derived from --seed), or neither (the --seeds of every row)");
+    app.add_option("--states", o.statesFiles,
+                   "start every run from these grids instead of seeded ones: .npy files (float64, rows x columns) "
+                   "or CSV files (a row of states a line), a list; the runs are alpha x grid");
     app.add_option("--experiment", o.experimentFile, "the experiment from a JSON file (as written beside the results)");
     app.add_option("--out", o.out, "the output folder");
     app.add_flag("--force", o.force, "replace the sweep the output folder holds");
@@ -460,7 +465,7 @@ int main(int argc, char** argv) {
     summarize->add_option("folder", o.summarizeFolder, "the output folder of a sweep")->required();
     summarize->add_option("--at", o.summarizeAt, "all (every recorded step, the default), a step, or last (each run's last)");
 
-    if (const auto mistake = OptionMistake(app, argc, argv, {"until"}, {"alpha", "size", "seeds", "measures", "frame-runs"}))
+    if (const auto mistake = OptionMistake(app, argc, argv, {"until"}, {"alpha", "size", "seeds", "measures", "frame-runs", "states"}))
         return Fail(2, *mistake);
     try {
         app.parse(argc, argv);

@@ -1,6 +1,7 @@
 #include "Experiment.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -405,6 +406,20 @@ void MakePoints(const ExperimentTexts& texts, Experiment& e) {
     }
 }
 
+// The starts of texts.starts into e, each in the place of a size: no grid twice.
+void MakeStarts(const ExperimentTexts& texts, Experiment& e) {
+    for (std::size_t k = 0; k < texts.starts.size(); ++k) {
+        const StartGrid& start = texts.starts[k];
+        for (std::size_t j = 0; j < k; ++j)
+            if (texts.starts[j].digest == start.digest)
+                throw UsageError("--states", "grid " + std::to_string(k + 1) + " is grid " + std::to_string(j + 1) +
+                                                 " again (the same states): their runs would be the same");
+        e.starts.push_back(start);
+        e.sizes.push_back({start.cols, start.rows});
+        e.sizeItems.push_back(std::to_string(start.cols) + "x" + std::to_string(start.rows));
+    }
+}
+
 }  // namespace
 
 Experiment MakeExperiment(const ExperimentTexts& texts) {
@@ -412,11 +427,20 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     if (texts.points && texts.points->empty()) throw UsageError("--points", "holds no point");
     // Points that give their seeds or repetitions read the seed options themselves.
     const bool pointsGiveSeeds = texts.points && (texts.points->front().seed || texts.points->front().repetitions);
+    if (!texts.starts.empty()) {
+        // The states give the grids; MakeStarts puts them in the sizes' place.
+        if (!texts.size.empty()) throw UsageError("--size", "not with --states: the states give the grid");
+        if (texts.points) throw UsageError("--points", "not with --states");
+        const char* seeding = !texts.seeds.empty() ? "--seeds" : texts.repetitions ? "--repetitions" : texts.seed ? "--seed" : nullptr;
+        if (seeding != nullptr) throw UsageError(seeding, "not with --states: the runs start from the states given, not from seeds");
+    }
     if (!texts.points) {
         e.alphaItems = texts.alpha.empty() ? std::vector<std::string>{"1.9"} : texts.alpha;
         e.alphas = ReadAlphaList(e.alphaItems, "--alpha");
-        e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
-        for (const std::string& item : e.sizeItems) e.sizes.push_back(NewSize(e, item, "--size"));
+        if (texts.starts.empty()) {
+            e.sizeItems = texts.size.empty() ? std::vector<std::string>{"20x20"} : texts.size;
+            for (const std::string& item : e.sizeItems) e.sizes.push_back(NewSize(e, item, "--size"));
+        }
     }
     if (pointsGiveSeeds) {
         // MakePoints reads them.
@@ -433,6 +457,7 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
         e.seeds = SeedSet::Listed(texts.seeds.empty() ? std::vector<std::string>{"0"} : texts.seeds, "--seeds");
     }
     if (texts.points) MakePoints(texts, e);
+    if (!texts.starts.empty()) MakeStarts(texts, e);
     if (texts.steps) e.steps = ReadCount(*texts.steps, "--steps", 0, kMaxSteps, "a number of steps (0 or more)");
     if (texts.every) e.every = ReadCount(*texts.every, "--every", 1, kMaxSteps, "a number of steps (1 or more)");
     e.measureItems = texts.measures;
@@ -465,6 +490,7 @@ RunParameters RunAt(const Experiment& e, std::uint64_t run) {
     p.sizeIndex = static_cast<std::size_t>(rest % e.sizes.size());
     p.alphaIndex = static_cast<std::size_t>(rest / e.sizes.size());
     p.seed = e.seeds.At(seedIndex);
+    if (!e.starts.empty()) p.start = p.sizeIndex;
     return p;
 }
 
@@ -521,6 +547,28 @@ std::vector<PointTexts> PointsOf(const Json& value, const std::string& fileName)
     return points;
 }
 
+// The grids of "states", each file found beside the experiment file and,
+// where the file records its digest, checked to be that grid.
+std::vector<StartGrid> StartsOf(const Json& value, const std::string& fileName) {
+    const std::string where = fileName + ": \"states\"";
+    if (!value.is_array() || value.empty()) throw UsageError(where, "give a list of .npy or CSV files");
+    const std::filesystem::path beside = std::filesystem::path(fileName).parent_path();
+    std::vector<StartGrid> starts;
+    for (const Json& item : value) {
+        const Json* file = item.is_object() && item.contains("file") ? &item["file"] : &item;
+        const Json* digest = item.is_object() && item.contains("sha256") ? &item["sha256"] : nullptr;
+        if (!file->is_string() || (digest != nullptr && !digest->is_string()) ||
+            (item.is_object() && item.size() != 1u + (digest != nullptr ? 1u : 0u)))
+            throw UsageError(where, "give each grid as a file name, or as {\"file\": name, \"sha256\": its digest}");
+        StartGrid start = ReadStartFile(beside / file->get<std::string>(), where);
+        if (digest != nullptr && digest->get<std::string>() != start.digest)
+            throw UsageError(where, file->get<std::string>() + " holds another grid than the experiment's (its SHA-256 is " +
+                                        start.digest + ", not " + digest->get<std::string>() + ")");
+        starts.push_back(std::move(start));
+    }
+    return starts;
+}
+
 }  // namespace
 
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName) {
@@ -560,13 +608,14 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "measures") texts.measures = Items(value, key, fileName);
         else if (key == "until") texts.until = Items(value, key, fileName);
         else if (key == "points") texts.points = PointsOf(value, fileName);
+        else if (key == "states") texts.starts = StartsOf(value, fileName);
         else if (key == "repetitions") texts.repetitions = WholeNumberText(value, key, fileName);
         else if (key == "seed") texts.seed = WholeNumberText(value, key, fileName);
         else if (key == "steps") texts.steps = WholeNumberText(value, key, fileName);
         else if (key == "every") texts.every = WholeNumberText(value, key, fileName);
         else
             throw UsageError(fileName, "unknown key \"" + key +
-                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)");
+                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until, points, states)");
     }
     try {
         return MakeExperiment(texts);
@@ -628,12 +677,19 @@ std::string ExperimentJson(const Experiment& e) {
         }
         root["points"] = points;
         if (e.pointSeeds == PointSeeds::Repetitions) root["seed"] = e.pointBaseSeed;
+    } else if (!e.starts.empty()) {
+        root["alpha"] = e.alphaItems;
+        // Each grid as the folder keeps its copy, known by its digest.
+        Json states = Json::array();
+        for (std::size_t k = 0; k < e.starts.size(); ++k)
+            states.push_back({{"file", StartFileName(k)}, {"sha256", e.starts[k].digest}});
+        root["states"] = states;
     } else {
         root["alpha"] = e.alphaItems;
         root["size"] = e.sizeItems;
     }
-    if (!e.points.empty() && e.pointSeeds != PointSeeds::ExperimentSeeds) {
-        // The points give the seeds.
+    if (!e.starts.empty() || (!e.points.empty() && e.pointSeeds != PointSeeds::ExperimentSeeds)) {
+        // The states, or the points, give the start.
     } else if (e.seeds.IsDerived()) {
         root["repetitions"] = e.seeds.Count();
         root["seed"] = e.seeds.BaseSeed();

@@ -15,6 +15,7 @@
 #include "Extended.h"
 #include "Measures.h"
 #include "Points.h"
+#include "StartStates.h"
 #include "StopRule.h"
 #include "Texts.h"
 
@@ -106,6 +107,9 @@ struct Experiment {
     std::vector<std::uint64_t> pointEnds;  // the runs up to and with each point
     PointSeeds pointSeeds = PointSeeds::ExperimentSeeds;
     std::uint32_t pointBaseSeed = 0;  // of PointSeeds::Repetitions
+    // Grids to start from instead of seeded ones: then each takes the place
+    // of a size (sizes[k] is start k's), and there is no seed.
+    std::vector<StartGrid> starts;
 
     std::uint64_t RunCount() const;
 };
@@ -125,6 +129,7 @@ struct ExperimentTexts {
     std::vector<std::string> measures;
     std::vector<std::string> until;
     std::optional<std::vector<PointTexts>> points;
+    std::vector<StartGrid> starts;  // already read: from files, or arrays
 };
 
 // Reads and checks every text; throws UsageError naming the option.
@@ -133,7 +138,10 @@ Experiment MakeExperiment(const ExperimentTexts& texts);
 // The experiment file: JSON with the keys alpha, size, seeds (or
 // repetitions and seed), steps, every, measures and until, each as on the
 // command line; or points (a list of objects with alpha, size and seed or
-// repetitions) instead of alpha and size. Throws UsageError naming the file.
+// repetitions) instead of alpha and size; or states (a list of .npy or CSV
+// files, each a name or {"file": name, "sha256": its grid's digest}, found
+// beside the experiment file) instead of size and seeds. Throws UsageError
+// naming the file.
 Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
 // The file that ReadExperimentJson reads back into the same experiment.
 std::string ExperimentJson(const Experiment& experiment);
@@ -149,6 +157,7 @@ struct RunParameters {
     std::size_t alphaIndex = 0;
     std::size_t sizeIndex = 0;
     std::uint32_t seed = 0;
+    std::optional<std::size_t> start;  // the run's start, when the experiment gives them (no seed then)
 };
 RunParameters RunAt(const Experiment& experiment, std::uint64_t run);
 

@@ -209,25 +209,31 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
                                }).mean;
         } catch (const EOverflow&) {
             v[Measure::Mean] = std::numeric_limits<double>::infinity();
+        } catch (const EInvalidOp&) {
+            // A given grid's NaN, or infinities of both signs.
+            v[Measure::Mean] = std::numeric_limits<double>::quiet_NaN();
         }
     }
     double min = grid.StateOf(0), max = min;
-    std::uint64_t red = 0, zero = 0;
+    std::uint64_t red = 0, zero = 0, unshared = 0;
     EachCell(n, [&](std::size_t i) {
         const double x = grid.StateOf(i);
         min = std::min(min, x);
         max = std::max(max, x);
         red += x > 255.0;
         zero += x == 0.0;
+        // Not a share of a finite total: a grid given to start from may hold these.
+        unshared += !(x >= 0.0 && x <= std::numeric_limits<double>::max());
     });
-    v[Measure::Min] = min;
-    v[Measure::Max] = max;
+    const bool anyNan = unshared != 0 && std::any_of(grid.States().begin(), grid.States().end(), [](double x) { return x != x; });
+    v[Measure::Min] = anyNan ? std::numeric_limits<double>::quiet_NaN() : min;
+    v[Measure::Max] = anyNan ? std::numeric_limits<double>::quiet_NaN() : max;
     v[Measure::RedCells] = static_cast<double>(red);
     v[Measure::ZeroCells] = static_cast<double>(zero);
     const bool shares = FChosen.Has(Measure::MaxShare) || FChosen.Has(Measure::Hhi) ||
                         FChosen.Has(Measure::EffectiveCells) || FChosen.Has(Measure::Gini) || FChosen.Has(Measure::Theil);
     if (!shares) return v;
-    if (max == 0) {
+    if (max == 0 || unshared != 0) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         for (Measure m : {Measure::MaxShare, Measure::Hhi, Measure::EffectiveCells, Measure::Gini, Measure::Theil}) v[m] = nan;
         return v;

@@ -25,7 +25,10 @@
 // where z_i lies near the mean), so that near equality they keep their
 // digits and every value stays in its range; the sums are compensated. When
 // every state is 0 the shares are undefined: max_share, hhi,
-// effective_cells, gini and theil are NaN.
+// effective_cells, gini and theil are NaN. So they are when a state is
+// negative, infinite or NaN, as a grid given to start from may hold; then
+// min and max are NaN when a state is, and the mean is NaN where the sum is
+// an invalid operation.
 #include <array>
 #include <cstdint>
 #include <functional>

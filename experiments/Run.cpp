@@ -9,6 +9,7 @@
 #include "Tables.h"
 
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 namespace experiments {
@@ -42,24 +43,45 @@ void AppendMeasureNumbers(std::vector<double>& numbers, const MeasureSet& chosen
 // Thrown from a run's pulse when the stop has turned true.
 struct RunStopped {};
 
-// run, then alpha, cols, rows and seed with `between` after the run.
-std::string RowPrefix(const Experiment& e, std::uint64_t run, const std::string& between) {
-    const RunParameters p = RunAt(e, run);
+// run, then alpha, cols, rows and the seed column with `between` after the run.
+std::string RowPrefix(const Experiment& e, const RunParameters& p, const std::string& between, const std::string& seed) {
     const GridSize size = e.sizes[p.sizeIndex];
-    std::string prefix = std::to_string(run) + "," + between;
+    std::string prefix = std::to_string(p.run) + "," + between;
     AppendNumber(prefix, e.alphas[p.alphaIndex].Column());
-    return prefix + "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + std::to_string(p.seed) + ",";
+    return prefix + "," + std::to_string(size.cols) + "," + std::to_string(size.rows) + "," + seed + ",";
+}
+
+// A run from a given grid has no seed: steps.csv leaves the column empty,
+// runs.csv names the grid by its digest.
+std::string StepsRowPrefix(const Experiment& e, const RunParameters& p) {
+    return RowPrefix(e, p, "", p.start ? "" : std::to_string(p.seed));
+}
+
+std::string RunsRowPrefix(const Experiment& e, const RunParameters& p) {
+    std::string text;
+    AppendField(text, e.alphas[p.alphaIndex].text);
+    return RowPrefix(e, p, text + ",", p.start ? "sha256:" + e.starts[*p.start].digest : std::to_string(p.seed));
 }
 
 }  // namespace
 
-std::string StepsRowPrefix(const Experiment& e, std::uint64_t run) { return RowPrefix(e, run, ""); }
-
-std::string RunsRowPrefix(const Experiment& e, std::uint64_t run) {
-    std::string text;
-    AppendField(text, e.alphas[RunAt(e, run).alphaIndex].text);
-    return RowPrefix(e, run, text + ",");
+StateGrid GivenGrid(const StartGrid& start) {
+    StateGrid grid(start.cols, start.rows);
+    const std::vector<double>& states = *start.states;
+    for (std::size_t cell = 0; cell < states.size(); ++cell) {
+        grid.SetStateOf(cell, states[cell]);
+        std::int32_t level = 0;
+        try {
+            level = growth::GreyLevelOf(rtl::Mul(255, states[cell]));
+        } catch (const Exception&) {
+        }
+        grid.SetGreyLevelOf(cell, level);
+    }
+    return grid;
 }
+
+std::string StepsRowPrefix(const Experiment& e, std::uint64_t run) { return StepsRowPrefix(e, RunAt(e, run)); }
+std::string RunsRowPrefix(const Experiment& e, std::uint64_t run) { return RunsRowPrefix(e, RunAt(e, run)); }
 
 std::vector<std::int64_t> RecordedSteps(const Experiment& e, std::int64_t stepsDone) {
     std::vector<std::int64_t> steps;
@@ -76,9 +98,10 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
 
     RunRows rows;
     rows.run = run;
-    const std::string prefix = StepsRowPrefix(e, run);
+    const std::string prefix = StepsRowPrefix(e, p);
+    const double seedNumber = p.start ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(p.seed);
     const double numberPrefix[] = {static_cast<double>(run), alpha.Column(), static_cast<double>(size.cols),
-                                   static_cast<double>(size.rows), static_cast<double>(p.seed)};
+                                   static_cast<double>(size.rows), seedNumber};
 
     // The stop is looked at before every few tens of thousands of cells of
     // every pass (seeding, both passes of a step, the measures), so that a
@@ -87,6 +110,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw RunStopped{};
     };
     auto seeded = [&] {
+        if (p.start) return GivenGrid(e.starts[*p.start]);
         StateGrid grid(size.cols, size.rows);
         rtl::RandomGenerator generator(p.seed);
         growth::SeedGrid(grid, generator, pulse);
@@ -178,7 +202,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     const RunOutcome& outcome = rows.outcome;
 
     std::string& r = rows.runRow;
-    r = RunsRowPrefix(e, run) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : outcome.stopped ? "stopped" : "completed") + ",";
+    r = RunsRowPrefix(e, p) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : outcome.stopped ? "stopped" : "completed") + ",";
     if (outcome.failed) {
         r += std::to_string(outcome.errorStep) + ",";
         if (outcome.errorCol) r += std::to_string(*outcome.errorCol) + "," + std::to_string(*outcome.errorRow);

@@ -54,6 +54,12 @@ std::string RunsRowPrefix(const Experiment& experiment, std::uint64_t run);
 // `every`-th, and the last one done.
 std::vector<std::int64_t> RecordedSteps(const Experiment& experiment, std::int64_t stepsDone);
 
+// The grid of a given start: its states, and as grey levels 255 x state
+// rounded, as the seeding pass gives them; 0 where that is no 64-bit whole
+// number (a NaN, an infinity, a state beyond 2^63 / 255), which no seeded
+// grid holds.
+StateGrid GivenGrid(const StartGrid& start);
+
 // Runs one run; none when `stop` became true before it was done. A large
 // grid's steps may use up to stepThreads threads (the same bits).
 std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,

@@ -59,6 +59,13 @@ void SweepFolder::MakeAnew(const Experiment& experiment) {
     fs::remove(FFolder / kMetadataFile, ignored);
     fs::remove(FSteps.path, ignored);
     fs::remove(FRuns.path, ignored);
+    // The grids the runs start from, kept beside the experiment that names
+    // them (and an earlier sweep's beyond them removed), so that the folder
+    // repeats and resumes its sweep without the files it was given.
+    for (std::size_t k = 0; k < experiment.starts.size(); ++k)
+        ReplaceFile(FFolder / StartFileName(k), NpyFile(experiment.starts[k]));
+    for (std::size_t k = experiment.starts.size(); fs::remove(FFolder / StartFileName(k), ignored); ++k) {
+    }
     ReplaceFile(FFolder / kExperimentFile, ExperimentJson(experiment));
     OpenTable(FSteps, StepsHeader(experiment.measures), false);
     OpenTable(FRuns, RunsHeader(), false);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "Experiment.h"
 #include "GrowthKernel.h"
+#include "GrowthStep.h"
 #include "Measures.h"
 #include "MemoryRule.h"
 #include "SweepFolder.h"
@@ -33,27 +35,57 @@
 #include "Run.h"
 #include "Sweep.h"
 #include "Tables.h"
+#include "ErrorText.h"
+#include "Exceptions.h"
+#include "FloatMath.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// A table of points as Python gives it: the column names, and each row's
-// cells as texts.
-using PointsTable = std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>;
-
-experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const std::vector<std::string>& size,
-                                   const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
-                                   const std::optional<std::string>& seed, const std::optional<std::string>& steps,
-                                   const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                                   const std::vector<std::string>& until = {},
-                                   const std::optional<PointsTable>& points = std::nullopt) {
-    experiments::ExperimentTexts texts{alpha, size, seeds, repetitions, seed, steps, every, measures, until, {}};
-    if (points) {
+// The experiment as Python hands it over: a dict of the command line's
+// texts under the experiment file's keys (alpha, size, seeds, repetitions,
+// seed, steps, every, measures, until), points as a table of texts (the
+// column names, each row's cells), and states as a list of grids (2-D
+// arrays of doubles, rows x columns). Every text is read and checked by the
+// command line's rules and fails with its words.
+experiments::ExperimentTexts TextsOf(const py::dict& given) {
+    experiments::ExperimentTexts texts;
+    auto list = [&](const char* key, std::vector<std::string>& to) {
+        if (given.contains(key) && !given[key].is_none()) to = given[key].cast<std::vector<std::string>>();
+    };
+    auto one = [&](const char* key, std::optional<std::string>& to) {
+        if (given.contains(key) && !given[key].is_none()) to = given[key].cast<std::string>();
+    };
+    list("alpha", texts.alpha);
+    list("size", texts.size);
+    list("seeds", texts.seeds);
+    one("repetitions", texts.repetitions);
+    one("seed", texts.seed);
+    one("steps", texts.steps);
+    one("every", texts.every);
+    list("measures", texts.measures);
+    list("until", texts.until);
+    if (given.contains("points") && !given["points"].is_none()) {
+        const auto points = given["points"].cast<std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>>();
         // Numbered as the lines of a points file whose header is line 1.
         std::vector<experiments::PointRow> rows;
-        for (const std::vector<std::string>& cells : points->second) rows.push_back({rows.size() + 2, cells});
-        texts.points = experiments::PointsOfTable(points->first, rows, "points");
+        for (const std::vector<std::string>& cells : points.second) rows.push_back({rows.size() + 2, cells});
+        texts.points = experiments::PointsOfTable(points.first, rows, "points");
+    }
+    if (given.contains("states") && !given["states"].is_none()) {
+        std::size_t k = 0;
+        for (const py::handle grid : given["states"]) {
+            const std::string where = "states" + (py::len(given["states"]) > 1 ? " " + std::to_string(k) : std::string());
+            const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(grid);
+            if (!array) throw experiments::UsageError(where, "give a grid of numbers, a 2-D array of rows x columns");
+            if (array.ndim() != 2)
+                throw experiments::UsageError(where, "holds an array of " + std::to_string(array.ndim()) +
+                                                         " dimensions: give a grid, an array of rows x columns");
+            texts.starts.push_back(experiments::StartOfStates(std::vector<double>(array.data(), array.data() + array.size()),
+                                                              array.shape(0), array.shape(1), where));
+            ++k;
+        }
     }
     return texts;
 }
@@ -61,6 +93,7 @@ experiments::ExperimentTexts Texts(const std::vector<std::string>& alpha, const 
 // The experiment of these texts; a bad text is a UsageError, which the
 // module hands to Python as UsageError(option, problem).
 experiments::Experiment ExperimentOf(const experiments::ExperimentTexts& texts) { return experiments::MakeExperiment(texts); }
+experiments::Experiment ExperimentOf(const py::dict& given) { return ExperimentOf(TextsOf(given)); }
 
 // Reads rows of numbers as the command line writes them ("nan" and "inf"
 // among them), `columns` to a row, onto the end of `values`: each the double
@@ -72,9 +105,11 @@ bool ReadNumberRows(std::string_view rows, std::size_t columns, std::vector<doub
     const char* const end = rows.data() + rows.size();
     while (at != end) {
         for (std::size_t column = 0; column < columns; ++column) {
-            double value = 0;
-            const std::from_chars_result read = std::from_chars(at, end, value);
+            double value = std::numeric_limits<double>::quiet_NaN();
             const char expected = column + 1 == columns ? '\n' : ',';
+            // An empty field (the seed of a run from given states) is NaN.
+            const std::from_chars_result read =
+                at != end && *at == expected ? std::from_chars_result{at, std::errc{}} : std::from_chars(at, end, value);
             if (read.ec != std::errc{} || read.ptr == end || *read.ptr != expected) return false;
             values.push_back(value);
             at = read.ptr + 1;
@@ -120,10 +155,9 @@ struct SweepTables {
 // the runs under way at their next step and is raised here.
 // With asNumbers, the steps' rows come as numbers, not text (only the
 // header is text then).
-SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, const py::object& progress,
+SweepTables Sweep(const experiments::Experiment& experiment, unsigned jobs, const py::object& progress,
                   std::uint64_t first, std::uint64_t end, bool asNumbers = false,
                   experiments::SweepFolder* folder = nullptr) {
-    const experiments::Experiment experiment = ExperimentOf(texts);
     experiments::CheckMemory(experiment, jobs);
     SweepTables tables;
     tables.steps = experiments::StepsHeader(experiment.measures);
@@ -177,9 +211,8 @@ SweepTables Sweep(const experiments::ExperimentTexts& texts, unsigned jobs, cons
 // "overwrite", "resume") with the front end's fields of metadata.json.
 class Folder {
 public:
-    Folder(const std::string& path, const experiments::ExperimentTexts& texts, const std::string& mode,
-           const std::string& description)
-        : FTexts(texts), FExperiment(ExperimentOf(texts)) {
+    Folder(const std::string& path, const py::dict& experiment, const std::string& mode, const std::string& description)
+        : FExperiment(ExperimentOf(experiment)) {
         const auto folderMode = mode == "resume"      ? experiments::FolderMode::Resume
                                 : mode == "overwrite" ? experiments::FolderMode::Overwrite
                                                       : experiments::FolderMode::Fresh;
@@ -194,11 +227,10 @@ public:
     void Checkpoint(const std::string& fields) { FFolder->Checkpoint(nlohmann::ordered_json::parse(fields)); }
     // The folder's sweep's runs after those it holds, on this machine's threads.
     std::uint64_t Sweep(unsigned jobs, const py::object& progress) {
-        return ::Sweep(FTexts, jobs, progress, RunsDone(), UINT64_MAX, false, FFolder.get()).runsDone;
+        return ::Sweep(FExperiment, jobs, progress, RunsDone(), UINT64_MAX, false, FFolder.get()).runsDone;
     }
 
 private:
-    experiments::ExperimentTexts FTexts;
     experiments::Experiment FExperiment;
     std::unique_ptr<experiments::SweepFolder> FFolder;
 };
@@ -206,8 +238,8 @@ private:
 // One run with every recorded step's states and grey levels, on threads of
 // its own so that Ctrl+C is seen while it runs: a large grid's steps on up
 // to `jobs` of them (the same bits).
-py::dict Run(const experiments::ExperimentTexts& texts, unsigned jobs) {
-    const experiments::Experiment experiment = ExperimentOf(texts);
+py::dict Run(const py::dict& given, unsigned jobs) {
+    const experiments::Experiment experiment = ExperimentOf(given);
     experiments::CheckMemory(experiment, jobs, true);
     const experiments::GridSize size = experiment.sizes.at(0);
     std::vector<std::int64_t> recordedSteps;
@@ -242,6 +274,52 @@ py::dict Run(const experiments::ExperimentTexts& texts, unsigned jobs) {
     result["grey_levels"] = greyArray;
     result["steps_table"] = experiments::StepsHeader(experiment.measures) + rows->steps;
     result["runs_table"] = experiments::RunsHeader() + rows->runRow;
+    return result;
+}
+
+// One step of the rule on a grid of these states (rows x columns) with
+// this alpha (a text, read as the command line reads it), on up to `jobs`
+// threads (the same bits): the new states and grey levels, and the step's
+// failure when it failed (its kind, its German text, its cell or none when
+// the step failed before its second pass), the cells then as the rule left
+// them. The grey levels before the step (for the cells a failed step does
+// not reach) are the given ones, or those of the states as a start's.
+py::dict Step(const py::array_t<double, py::array::c_style | py::array::forcecast>& states, const std::string& alphaText,
+              const std::optional<py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>>& greyLevels,
+              unsigned jobs) {
+    if (states.ndim() != 2) throw experiments::UsageError("states", "give a grid, a 2-D array of rows x columns");
+    const experiments::AlphaValue alpha = experiments::ReadAlpha(alphaText, "alpha");
+    const experiments::StartGrid start = experiments::StartOfStates(
+        std::vector<double>(states.data(), states.data() + states.size()), states.shape(0), states.shape(1), "states");
+    StateGrid grid = experiments::GivenGrid(start);
+    if (greyLevels) {
+        if (greyLevels->ndim() != 2 || greyLevels->shape(0) != states.shape(0) || greyLevels->shape(1) != states.shape(1))
+            throw experiments::UsageError("grey_levels", "give them as an array of the states' rows x columns");
+        std::memcpy(grid.GreyLevels().data(), greyLevels->data(), grid.CellCount() * sizeof(std::int32_t));
+    }
+    py::dict result;
+    std::size_t cell = growth::kBeforeSecondPass;
+    {
+        py::gil_scoped_release released;
+        try {
+            growth::StepGrid(
+                grid, [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); }, [] {}, cell, nullptr,
+                jobs);
+        } catch (const Exception& error) {
+            py::gil_scoped_acquire held;
+            py::object at = py::none();
+            if (cell != growth::kBeforeSecondPass)
+                at = py::make_tuple(cell % static_cast<std::size_t>(start.cols), cell / static_cast<std::size_t>(start.cols));
+            result["error"] = py::make_tuple(error.ClassName(), rtl::ReportText(error.Message()), at);
+        }
+    }
+    const std::vector<py::ssize_t> shape{start.rows, start.cols};
+    py::array_t<double> newStates(shape);
+    py::array_t<std::int32_t> newGreyLevels(shape);
+    std::memcpy(newStates.mutable_data(), grid.States().data(), grid.CellCount() * sizeof(double));
+    std::memcpy(newGreyLevels.mutable_data(), grid.GreyLevels().data(), grid.CellCount() * sizeof(std::int32_t));
+    result["states"] = newStates;
+    result["grey_levels"] = newGreyLevels;
     return result;
 }
 
@@ -382,14 +460,9 @@ PYBIND11_MODULE(_growth, module) {
     });
     module.def(
         "sweep",
-        [](const std::vector<std::string>& alpha, const std::vector<std::string>& size, const std::vector<std::string>& seeds,
-           const std::optional<std::string>& repetitions, const std::optional<std::string>& seed,
-           const std::optional<std::string>& steps, const std::optional<std::string>& every,
-           const std::vector<std::string>& measures, const std::vector<std::string>& until,
-           const std::optional<PointsTable>& points, unsigned jobs, const py::object& progress, std::uint64_t first,
-           std::uint64_t end, bool numbers) {
-            SweepTables tables = Sweep(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points),
-                                       jobs, progress, first, end, numbers);
+        [](const py::dict& experiment, unsigned jobs, const py::object& progress, std::uint64_t first, std::uint64_t end,
+           bool numbers) {
+            SweepTables tables = Sweep(ExperimentOf(experiment), jobs, progress, first, end, numbers);
             py::object stepsTable = py::bytes(tables.steps);
             if (numbers) {
                 const std::vector<std::string> names =
@@ -398,26 +471,14 @@ PYBIND11_MODULE(_growth, module) {
             }
             return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone);
         },
-        py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"), py::arg("steps"),
-        py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("jobs"), py::arg("progress"),
-        py::arg("first") = 0, py::arg("end") = UINT64_MAX, py::arg("numbers") = false,
+        py::arg("experiment"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0, py::arg("end") = UINT64_MAX,
+        py::arg("numbers") = false,
         "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
         "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
         "float64 array).");
     py::class_<Folder>(module, "Folder", "A growth-batch output folder that a sweep writes, run after run.")
-        .def(py::init([](const std::string& path, const std::vector<std::string>& alpha, const std::vector<std::string>& size,
-                         const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
-                         const std::optional<std::string>& seed, const std::optional<std::string>& steps,
-                         const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                         const std::vector<std::string>& until, const std::optional<PointsTable>& points,
-                         const std::string& mode, const std::string& description) {
-                 return std::make_unique<Folder>(
-                     path, Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points), mode,
-                     description);
-             }),
-             py::arg("path"), py::arg("alpha"), py::arg("size"), py::arg("seeds"), py::arg("repetitions"), py::arg("seed"),
-             py::arg("steps"), py::arg("every"), py::arg("measures"), py::arg("until"), py::arg("points"), py::arg("mode"),
-             py::arg("description"))
+        .def(py::init<const std::string&, const py::dict&, const std::string&, const std::string&>(), py::arg("path"),
+             py::arg("experiment"), py::arg("mode"), py::arg("description"))
         .def_property_readonly("runs_done", &Folder::RunsDone)
         .def("write", &Folder::Write, py::arg("steps"), py::arg("runs"), py::arg("count"),
              "Appends the rows of `count` consecutive runs, the next ones in order.")
@@ -425,15 +486,10 @@ PYBIND11_MODULE(_growth, module) {
              "Syncs the tables and writes metadata.json with these fields (JSON) added.")
         .def("sweep", &Folder::Sweep, py::arg("jobs"), py::arg("progress"),
              "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
-    module.def(
-        "run",
-        [](const std::string& alpha, const std::string& size, const std::string& seed, const std::string& steps,
-           const std::string& every, const std::vector<std::string>& until, unsigned jobs) {
-            return Run(Texts({alpha}, {size}, {seed}, {}, {}, steps, every, {}, until), jobs);
-        },
-        py::arg("alpha"), py::arg("size"), py::arg("seed"), py::arg("steps"), py::arg("every"),
-        py::arg("until") = std::vector<std::string>{}, py::arg("jobs") = 1u,
-        "One run: its recorded steps, states, grey levels and both tables' rows.");
+    module.def("run", &Run, py::arg("experiment"), py::arg("jobs") = 1u,
+               "One run: its recorded steps, states, grey levels and both tables' rows.");
+    module.def("step", &Step, py::arg("states"), py::arg("alpha"), py::arg("grey_levels"), py::arg("jobs") = 1u,
+               "One step of the rule: the new states and grey levels, or StepError.");
     module.def("summarize", &Summarize, py::arg("measures"), py::arg("values"), py::arg("step_runs"), py::arg("steps"),
                py::arg("runs"), py::arg("alphas"), py::arg("cols"), py::arg("rows"), py::arg("outcomes"),
                py::arg("steps_done"), py::arg("last"), py::arg("step"),
@@ -466,11 +522,5 @@ PYBIND11_MODULE(_growth, module) {
     for (const experiments::MeasureColumn& column : experiments::kMeasures)
         measures.append(py::make_tuple(std::string(column.name), column.whole));
     module.attr("MEASURE_COLUMNS") = measures;
-    module.def("run_count", [](const std::vector<std::string>& alpha, const std::vector<std::string>& size,
-                               const std::vector<std::string>& seeds, const std::optional<std::string>& repetitions,
-                               const std::optional<std::string>& seed, const std::optional<std::string>& steps,
-                               const std::optional<std::string>& every, const std::vector<std::string>& measures,
-                               const std::vector<std::string>& until, const std::optional<PointsTable>& points) {
-        return ExperimentOf(Texts(alpha, size, seeds, repetitions, seed, steps, every, measures, until, points)).RunCount();
-    });
+    module.def("run_count", [](const py::dict& experiment) { return ExperimentOf(experiment).RunCount(); });
 }

@@ -168,19 +168,27 @@ def _steps_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
 
 
 def _steps_frame(names, values) -> pd.DataFrame:
-    return pd.DataFrame({name: values[:, k].astype(_STEP_TYPES.get(name, "float64")) for k, name in enumerate(names)})
+    def column(k, name):
+        # Runs from given states have no seed: the column is then missing values.
+        if name == "seed" and np.isnan(values[:, k]).any():
+            return pd.array([None if np.isnan(v) else int(v) for v in values[:, k]], dtype="Int64")
+        return values[:, k].astype(_STEP_TYPES.get(name, "float64"))
+    return pd.DataFrame({name: column(k, name) for k, name in enumerate(names)})
 
 
 def _runs_table(text: Union[bytes, str, os.PathLike]) -> pd.DataFrame:
     source = io.BytesIO(text) if isinstance(text, bytes) else text
-    table = pd.read_csv(source, dtype={name: str for name in _RUN_TEXTS + _RUN_WHOLE}, keep_default_na=False,
+    table = pd.read_csv(source, dtype={name: str for name in _RUN_TEXTS + _RUN_WHOLE + ("seed",)}, keep_default_na=False,
                         float_precision="round_trip")
+    # A seed, or "sha256:..." naming the grid a run started from.
+    if not table["seed"].str.startswith("sha256:").any():
+        table["seed"] = table["seed"].astype("int64")
     for column in _RUN_WHOLE:
         table[column] = pd.array([int(v) if v != "" else None for v in table[column]], dtype="Int64")
     for column in ("error_kind", "error_message"):
         table[column] = table[column].where(table[column] != "", None)
     table["alpha"] = table["alpha"].astype("float64")
-    for column in ("run", "seed", "steps_done"):
+    for column in ("run", "steps_done"):
         table[column] = table[column].astype("int64")
     for column in ("cols", "rows"):
         table[column] = table[column].astype("int32")
@@ -250,12 +258,13 @@ def _jobs(jobs) -> int:
     return int(jobs)
 
 
-def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int = 100, every: int = 1,
-        until: Union[str, Sequence[str], None] = None, jobs: Optional[int] = None) -> Result:
+def run(alpha: Number, seed: Optional[int] = None, size: Optional[Tuple[int, int]] = None, steps: int = 100,
+        every: int = 1, until: Union[str, Sequence[str], None] = None, jobs: Optional[int] = None,
+        states=None) -> Result:
     """Run the model once.
 
-    The grid is seeded as the window's "new setup" seeds it from ``seed``,
-    then grows for ``steps`` steps with exponent ``alpha``; the states are
+    The grid is seeded as the window's "new setup" seeds it from ``seed``
+    (or starts from ``states``), then grows for ``steps`` steps with exponent ``alpha``; the states are
     recorded at step 0, every ``every`` steps and at the last step made. A
     step that fails (an overflow, an invalid operation) ends the run: the
     failure is part of the result, nothing is raised.
@@ -267,9 +276,10 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
         (``1.9`` is ``"1.9"``); a str is read as the window reads its text,
         with the point as the decimal separator.
     seed : int
-        The seed of the random states, 0 to 2**32 - 1.
+        The seed of the random states, 0 to 2**32 - 1; or leave it out and
+        give ``states``.
     size : (int, int), optional
-        Columns and rows of the grid.
+        Columns and rows of the seeded grid (20 x 20 by default).
     steps : int, optional
         How many steps to make at most.
     every : int, optional
@@ -283,6 +293,13 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
         Threads for the steps of a large grid (from 131 072 cells on; a
         smaller one takes one): the same bits on any number. The default is
         the machine's processor count.
+    states : array_like, optional
+        The grid to start from instead of a seeded one: rows x columns of
+        numbers (float64), any of them (negative, NaN and infinite states
+        meet the rule as in the window). Its grey levels at step 0 are
+        255 x state rounded, as a seeded grid's (0 where that is no 64-bit
+        whole number). The tables' seed column names it by its SHA-256
+        (``sha256:...`` in runs.csv, empty in steps.csv).
 
     Returns
     -------
@@ -306,8 +323,15 @@ def run(alpha: Number, seed: int, size: Tuple[int, int] = (20, 20), steps: int =
     (11, 20, 20)
     >>> result.measures[["step", "max_share"]].tail(1)  # doctest: +SKIP
     """
-    found = _engine(_growth.run, _text(alpha, "alpha"), _size_text(size), _whole(seed, "seed"), _whole(steps, "steps"),
-                    _whole(every, "every"), _rules(until), _jobs(jobs))
+    if (seed is None) == (states is None):
+        raise ValueError("seed, states: give the seed of a seeded grid, or the states to start from"
+                         if seed is None else "states: not with seed: the run starts from the states given")
+    experiment = {"alpha": [_text(alpha, "alpha")], "size": None if size is None else [_size_text(size)],
+                  "seeds": None if seed is None else [_whole(seed, "seed")], "steps": _whole(steps, "steps"),
+                  "every": _whole(every, "every"), "until": _rules(until), "states": _grids(states)}
+    if experiment["states"] is not None and len(experiment["states"]) != 1:
+        raise ValueError("states: give one grid for one run (sweep takes several)")
+    found = _engine(_growth.run, experiment, _jobs(jobs))
     row = _runs_table(found["runs_table"].encode())
     first = row.iloc[0]
     ending = Ending(outcome=first["outcome"], steps_done=int(first["steps_done"]),
@@ -322,7 +346,7 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
           seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None,
           until: Union[str, Sequence[str], None] = None, out: Union[str, os.PathLike, None] = None,
-          resume: bool = False, force: bool = False, points=None) -> Tables:
+          resume: bool = False, force: bool = False, points=None, states=None) -> Tables:
     """Run a sweep: every combination of the alphas, sizes and seeds.
 
     The same experiment as ``growth-batch`` runs, in the same order (alpha
@@ -407,8 +431,8 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         holds the other chunks' rows.
     """
     jobs = _jobs(jobs)
-    texts = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until, points)
-    total = _engine(_growth.run_count, *texts)
+    experiment = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until, points, states)
+    total = _engine(_growth.run_count, experiment)
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
                                    or chunk_runs < 1):
         raise ValueError(f"chunk_runs: {chunk_runs!r} is not a number of runs (1 or more)")
@@ -417,17 +441,17 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     if resume and force:
         raise ValueError("force: not with resume: replace the sweep, or continue it")
     if out is not None:
-        return _sweep_into(os.fspath(out), "resume" if resume else "overwrite" if force else "fresh", texts, total,
+        return _sweep_into(os.fspath(out), "resume" if resume else "overwrite" if force else "fresh", experiment, total,
                            int(jobs), progress, client, chunk_runs, _call_description(locals()))
     bar = _progress_bar(total) if progress else None
     advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
         if client is None:
-            (names, values), runs_text, _ = _engine(_growth.sweep, *texts, int(jobs), advance, 0, _ALL_RUNS, True)
+            (names, values), runs_text, _ = _engine(_growth.sweep, experiment, int(jobs), advance, 0, _ALL_RUNS, True)
             return Tables(steps=_steps_frame(names, values), runs=_runs_table(runs_text))
         from . import _cluster
-        # sweep_rows checks the texts on this machine before any worker sees them.
-        steps_text, runs_text = _engine(_cluster.sweep_rows, client, texts, total,
+        # sweep_rows checks the experiment on this machine before any worker sees it.
+        steps_text, runs_text = _engine(_cluster.sweep_rows, client, experiment, total,
                                         _cluster.chunk_size(total, client, chunk_runs), advance)
         return Tables(steps=_steps_table(steps_text), runs=_runs_table(runs_text))
     finally:
@@ -461,13 +485,13 @@ def _call_description(arguments: dict) -> dict:
             "kernel": _growth.build_info()["kernel"], "started": _utc_now()}
 
 
-def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progress: bool, client, chunk_runs,
+def _sweep_into(out: str, mode: str, experiment: dict, total: int, jobs: int, progress: bool, client, chunk_runs,
                 description: dict) -> Tables:
     if client is not None:
         from . import _cluster
         description["cluster"] = str(getattr(client, "scheduler", None) and client.scheduler.address)
         description["worker_kernels"] = _cluster.worker_kernels(client)
-    folder = _engine(_growth.Folder, out, *texts, mode, json.dumps(description))
+    folder = _engine(_growth.Folder, out, experiment, mode, json.dumps(description))
     first = folder.runs_done
     bar = _progress_bar(total) if progress else None
     if bar is not None:
@@ -479,7 +503,7 @@ def _sweep_into(out: str, mode: str, texts: tuple, total: int, jobs: int, progre
             _engine(folder.sweep, jobs, advance)
         else:
             from . import _cluster
-            _engine(_cluster.sweep_into_folder, client, texts, total, _cluster.chunk_size(total - first, client,
+            _engine(_cluster.sweep_into_folder, client, experiment, total, _cluster.chunk_size(total - first, client,
                                                                                         chunk_runs), advance, folder)
         ended = True
     finally:
@@ -506,15 +530,49 @@ def _points_table(points) -> Optional[tuple]:
     return columns, rows
 
 
-def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None) -> tuple:
-    # The experiment as the engine takes it: the command line's texts.
-    alphas = _list(alpha, "alpha", _text)
-    sizes = _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size", _size_text)
-    seed_texts = _list(seeds, "seeds", _text)
-    return (alphas, sizes, seed_texts, None if repetitions is None else _whole(repetitions, "repetitions"),
-            None if seed is None else _whole(seed, "seed"), _whole(steps, "steps"), _whole(every, "every"),
-            _list(measures, "measures", lambda value, name: value if isinstance(value, str) else _text(value, name)),
-            _rules(until), _points_table(points))
+def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None,
+                 states=None) -> dict:
+    # The experiment as the engine takes it: the command line's texts under
+    # the experiment file's keys, the points as a table of texts and the
+    # states as grids.
+    return {"alpha": _list(alpha, "alpha", _text),
+            "size": _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size",
+                          _size_text),
+            "seeds": _list(seeds, "seeds", _text),
+            "repetitions": None if repetitions is None else _whole(repetitions, "repetitions"),
+            "seed": None if seed is None else _whole(seed, "seed"), "steps": _whole(steps, "steps"),
+            "every": _whole(every, "every"),
+            "measures": _list(measures, "measures",
+                              lambda value, name: value if isinstance(value, str) else _text(value, name)),
+            "until": _rules(until), "points": _points_table(points), "states": _grids(states)}
+
+
+def _grids(states) -> Optional[list]:
+    # One grid, or a list of them: each a 2-D array of numbers (rows x
+    # columns), handed over as float64.
+    if states is None:
+        return None
+    if isinstance(states, np.ndarray) and states.ndim == 2:
+        grids = [states]
+    elif isinstance(states, (list, tuple)) or (isinstance(states, np.ndarray) and states.ndim == 3):
+        grids = list(states)
+    else:
+        grids = [states]
+    converted = []
+    for k, grid in enumerate(grids):
+        name = "states" if len(grids) == 1 else f"states {k}"
+        try:
+            array = np.asarray(grid)
+        except (TypeError, ValueError):
+            raise ValueError(f"{name}: give a grid of numbers, a 2-D array of rows x columns") from None
+        if array.dtype.kind not in "fiub" or array.dtype.kind == "b":
+            raise ValueError(f"{name}: holds values of type {array.dtype}: give a grid of numbers (float64)")
+        if array.ndim != 2:
+            raise ValueError(f"{name}: holds an array of {array.ndim} dimensions: give a grid, an array of rows x columns")
+        converted.append(np.ascontiguousarray(array, dtype="float64"))
+    if not converted:
+        raise ValueError("states: the list is empty (give a grid, or leave it out for seeded grids)")
+    return converted
 
 
 def _is_size_list(size) -> bool:

@@ -54,14 +54,14 @@ def check_workers(client) -> None:
             raise _mismatch(worker, tuple(theirs), ours)
 
 
-def chunk_rows(texts: Sequence, first: int, end: int, identity=None) -> Tuple[bytes, bytes, int]:
+def chunk_rows(experiment: dict, first: int, end: int, identity=None) -> Tuple[bytes, bytes, int]:
     """The rows of steps.csv and runs.csv of the runs first to end - 1 and
     how many runs they hold, on one thread (a worker runs as many chunks at
     once as it has threads). With the client's identity, a worker that joined
     after the check and runs another engine refuses the chunk."""
     if identity is not None and tuple(identity) != engine_identity():
         raise _mismatch("running this chunk", engine_identity(), tuple(identity))
-    steps, runs, count = _growth.sweep(*texts, 1, None, first, end)
+    steps, runs, count = _growth.sweep(experiment, 1, None, first, end)
     return steps.partition(b"\n")[2], runs.partition(b"\n")[2], count
 
 
@@ -90,15 +90,15 @@ def chunk_size(total: int, client, chunk_runs: Optional[int]) -> int:
     return max(1, -(-total // (8 * _workers_threads(client))))
 
 
-def sweep_into_folder(client, texts: Sequence, total: int, chunk: int, progress: Optional[Callable[[int], None]],
+def sweep_into_folder(client, experiment: dict, total: int, chunk: int, progress: Optional[Callable[[int], None]],
                       folder) -> None:
     """The sweep's runs after those the folder holds, run by the client's
     workers and written into the folder in run order, each chunk as soon as
     it and every chunk before it are done."""
-    sweep_rows(client, texts, total, chunk, progress, first=folder.runs_done, sink=folder.write)
+    sweep_rows(client, experiment, total, chunk, progress, first=folder.runs_done, sink=folder.write)
 
 
-def sweep_rows(client, texts: Sequence, total: int, chunk: int,
+def sweep_rows(client, experiment: dict, total: int, chunk: int,
                progress: Optional[Callable[[int], None]] = None, first: int = 0,
                sink: Optional[Callable[[bytes, bytes, int], None]] = None) -> Tuple[bytes, bytes]:
     """The two tables (with their headers) of the sweep's runs from `first`
@@ -108,14 +108,14 @@ def sweep_rows(client, texts: Sequence, total: int, chunk: int,
     in run order as soon as they can, and are not kept."""
     from distributed import as_completed
 
-    # No runs: the headers, and the texts checked before any chunk is sent.
-    steps_header, runs_header, _ = _growth.sweep(*texts, 1, None, 0, 0)
+    # No runs: the headers, and the experiment checked before any chunk is sent.
+    steps_header, runs_header, _ = _growth.sweep(experiment, 1, None, 0, 0)
     check_workers(client)
     identity = engine_identity()
     firsts = list(range(first, total, chunk))
     # Keys of this sweep alone: another sweep's chunks are not results of it.
     name = f"growth-sweep-{uuid.uuid4().hex}"
-    futures = [client.submit(chunk_rows, list(texts), first, min(first + chunk, total), identity,
+    futures = [client.submit(chunk_rows, experiment, first, min(first + chunk, total), identity,
                              key=f"{name}-{index}", pure=False) for index, first in enumerate(firsts)]
     index_of = {future.key: index for index, future in enumerate(futures)}
     steps: List[Optional[bytes]] = [None] * len(firsts)

@@ -213,7 +213,7 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
 
 TEST(Experiment, TheBlanksAroundAListsValuesAreNotPartOfThem) {
     const Experiment e = MakeExperiment({SplitList("0.8, 0.9", "--alpha"), SplitList(" 20x20 ,9x4", "--size"),
-                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}, {}});
+                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(e.alphaItems, (std::vector<std::string>{"0.8", "0.9"}));
     EXPECT_EQ(e.alphas[1].text, "0.9");
     EXPECT_EQ(e.sizeItems, (std::vector<std::string>{"20x20", "9x4"}));
