@@ -83,8 +83,7 @@ StartGrid ReadNpy(const std::string& bytes, const std::string& where) {
     const auto dimensions = ShapeOf(*shape);
     if (!dimensions) return refuse("is a .npy file whose shape is not read");
     if (dimensions->size() != 2)
-        return refuse("holds an array of " + std::to_string(dimensions->size()) +
-                      " dimensions: give a grid, an array of rows x columns");
+        return refuse("is a " + std::to_string(dimensions->size()) + "-D array: give a grid, a 2-D array of rows x columns");
     const std::int64_t rows = (*dimensions)[0], cols = (*dimensions)[1];
     const std::size_t dataAt = headerAt + headerSize;
     const auto cells = static_cast<unsigned __int128>(rows) * static_cast<unsigned __int128>(cols);

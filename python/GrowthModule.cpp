@@ -80,8 +80,8 @@ experiments::ExperimentTexts TextsOf(const py::dict& given) {
             const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(grid);
             if (!array) throw experiments::UsageError(where, "give a grid of numbers, a 2-D array of rows x columns");
             if (array.ndim() != 2)
-                throw experiments::UsageError(where, "holds an array of " + std::to_string(array.ndim()) +
-                                                         " dimensions: give a grid, an array of rows x columns");
+                throw experiments::UsageError(where, "is a " + std::to_string(array.ndim()) +
+                                                         "-D array: give a grid, a 2-D array of rows x columns");
             texts.starts.push_back(experiments::StartOfStates(std::vector<double>(array.data(), array.data() + array.size()),
                                                               array.shape(0), array.shape(1), where));
             ++k;

@@ -10,6 +10,8 @@ Functions
 ---------
 run
     One run: its states at every recorded step, and its measures.
+step
+    One exact step of the rule on any grid.
 sweep
     Many runs over alpha, grid sizes and seeds, in parallel: the two tables
     of ``growth-batch``.
@@ -41,8 +43,8 @@ except ImportError as missing:  # pragma: no cover - depends on the Python that 
 from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch
 
-__all__ = ["Ending", "Result", "Tables", "run", "sweep", "read", "summarize", "build_info", "PartialFolderWarning", "MEASURES",
-           "ClusterSweepError", "EngineMismatch"]
+__all__ = ["Ending", "Result", "Tables", "run", "step", "sweep", "read", "summarize", "build_info", "PartialFolderWarning",
+           "StepError", "MEASURES", "ClusterSweepError", "EngineMismatch"]
 
 #: The measures the tables can hold, in the order of their columns.
 MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
@@ -342,6 +344,86 @@ def run(alpha: Number, seed: Optional[int] = None, size: Optional[Tuple[int, int
                   measures=_steps_table(found["steps_table"].encode()), ending=ending, table_row=row)
 
 
+class StepError(ArithmeticError):
+    """A step of :func:`step` failed, as the window's step would.
+
+    Attributes
+    ----------
+    kind : str
+        The kind of error (``"EOverflow"``, ``"EInvalidOp"``, ...).
+    message : str
+        The German text the window's report shows.
+    cell : tuple of int or None
+        The (column, row) of the cell where it failed, or None when it
+        failed before reaching a cell (in the sum of the states).
+    states, grey_levels : numpy.ndarray
+        The grid as the rule left it: the cells before the failed one
+        stepped, the others as they were.
+    """
+
+    def __init__(self, kind: str, message: str, cell, states: np.ndarray, grey_levels: np.ndarray):
+        where = "before its first cell" if cell is None else f"at cell (column {cell[0]}, row {cell[1]})"
+        super().__init__(f"{kind} {where}: {message}")
+        self.kind, self.message, self.cell = kind, message, None if cell is None else tuple(cell)
+        self.states, self.grey_levels = states, grey_levels
+
+
+def step(states, alpha: Number, grey_levels=None, jobs: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
+    """Make one step of the rule on a grid: each state becomes
+    (state / mean of all states) ** alpha, with the engine's exact
+    arithmetic, the same bits as every step of :func:`run` and the window.
+
+    Parameters
+    ----------
+    states : array_like
+        The grid, rows x columns of numbers (taken as float64). Any state
+        is taken as it is: negative, NaN and infinite ones meet the rule as
+        in the window, and fail as there.
+    alpha : float or str
+        The exponent, as :func:`run` takes it.
+    grey_levels : array_like, optional
+        The grey levels (int32, rows x columns) before the step, which a
+        failed step leaves in the cells it did not reach; by default those
+        of the states as :func:`run` gives a grid it starts from.
+    jobs : int, optional
+        Threads for a large grid (the same bits on any number).
+
+    Returns
+    -------
+    (numpy.ndarray, numpy.ndarray)
+        The new states (float64) and grey levels (int32), rows x columns.
+
+    Raises
+    ------
+    StepError
+        The step failed; the error holds its kind, its cell and the grid
+        as the rule left it.
+    ValueError
+        The states are not a grid (no cells, not two dimensions), or alpha
+        is no number.
+
+    Examples
+    --------
+    >>> new, grey = growth.step(np.array([[1.0, 2.0], [3.0, 4.0]]), 2)
+    >>> new.tolist()
+    [[0.16, 0.64], [1.44, 2.56]]
+    """
+    grid = _grids(states)[0] if not (isinstance(states, (list, tuple)) and len(states) != 1) else None
+    if grid is None:
+        raise ValueError("states: give one grid, a 2-D array of rows x columns")
+    levels = None
+    if grey_levels is not None:
+        levels = np.asarray(grey_levels)
+        if levels.dtype.kind not in "iu":
+            raise ValueError(f"grey_levels: holds values of type {levels.dtype}: give whole numbers (int32)")
+        levels = np.ascontiguousarray(levels, dtype="int32")
+    found = _engine(_growth.step, grid, _text(alpha, "alpha"), levels, _jobs(jobs))
+    if "error" in found:
+        kind, message, cell = found["error"]
+        raise StepError(kind, message, cell, found["states"], found["grey_levels"])
+    return found["states"], found["grey_levels"]
+
+
 def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, steps: int = 100, every: int = 1,
           measures: Optional[Sequence[str]] = None, jobs: Optional[int] = None, repetitions: Optional[int] = None,
           seed: Optional[int] = None, progress: bool = True, client=None, chunk_runs: Optional[int] = None,
@@ -393,6 +475,13 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         ``repetitions`` (that many runs a row, their seeds derived from
         ``seed``), or neither (every row with ``seeds``). ``alpha`` and
         ``size`` are then not given.
+    states : array_like or sequence of them, optional
+        Grids to start from instead of seeded ones (rows x columns of
+        numbers each, as :func:`run` takes one); the runs are every alpha
+        with every grid, in that order, and neither ``size`` nor seeds are
+        given. With ``out`` the folder keeps each grid as ``start-K.npy``,
+        which experiment.json names by its SHA-256, so that ``resume`` and
+        ``growth-batch --resume`` find them there.
     out : str or path-like, optional
         A folder to write the sweep into as it goes: the four files of
         ``growth-batch --out``, the tables the same bytes, each run written
@@ -568,7 +657,7 @@ def _grids(states) -> Optional[list]:
         if array.dtype.kind not in "fiub" or array.dtype.kind == "b":
             raise ValueError(f"{name}: holds values of type {array.dtype}: give a grid of numbers (float64)")
         if array.ndim != 2:
-            raise ValueError(f"{name}: holds an array of {array.ndim} dimensions: give a grid, an array of rows x columns")
+            raise ValueError(f"{name}: is a {array.ndim}-D array: give a grid, a 2-D array of rows x columns")
         converted.append(np.ascontiguousarray(array, dtype="float64"))
     if not converted:
         raise ValueError("states: the list is empty (give a grid, or leave it out for seeded grids)")

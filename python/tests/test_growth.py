@@ -454,3 +454,127 @@ def test_read_refuses_a_damaged_folder_in_one_line(folders, name, change, says):
     with pytest.raises(ValueError) as raised:
         growth.read(folder)
     assert says in str(raised.value) and "\n" not in str(raised.value)
+
+
+# Grids at the rule's edges, with the failure each step meets there (kind,
+# cell or None for the sum) for alphas 1.9, -1 and 0, or None where it steps.
+EXTREME_GRIDS = [
+    ("zeros", np.zeros((3, 4)), [("EInvalidOp", (0, 0))] * 3),  # 0 / 0
+    ("one zero", np.array([[0.0, 1, 2]]), [None, ("EZeroDivide", (0, 0)), None]),  # 0 ** -1
+    ("subnormals alike", np.full((2, 3), 5e-324), [("EInvalidOp", (0, 0))] * 3),  # grey level 255 / 5e-324 beyond 2^63
+    ("subnormals beside 1", np.array([[5e-324, 1e-310, 1.0]]), [None, ("EOverflow", (0, 0)), None]),
+    ("1e300", np.full((2, 2), 1e300), [None, None, None]),
+    ("a sum beyond the doubles", np.full((3, 3), 1e308), [("EOverflow", None)] * 3),
+    ("NaN", np.array([[1.0, np.nan, 2]]), [("EInvalidOp", None)] * 3),
+    ("infinity", np.array([[1.0, np.inf, 2]]), [("EInvalidOp", (1, 0)), ("EZeroDivide", (0, 0)), ("EInvalidOp", (1, 0))]),
+    ("negative infinity", np.array([[1.0, -np.inf, 2]]), [("EInvalidOp", (1, 0)), ("EZeroDivide", (0, 0)), ("EInvalidOp", (1, 0))]),
+    ("negatives summing to 0", np.array([[1.0, 2, -3]]), [("EZeroDivide", (0, 0))] * 3),
+    ("a negative", np.array([[1.0, 4, -3]]), [("EInvalidOp", (2, 0)), None, None]),
+]
+STEP_ALPHAS = ["1.9", "-1", "0"]
+
+
+def _step_outcomes():
+    # Every extreme grid stepped with every alpha: the failure, or the new
+    # cells' bytes.
+    outcomes = []
+    for _, grid, _ in EXTREME_GRIDS:
+        for alpha in STEP_ALPHAS:
+            try:
+                states, levels = growth.step(grid, alpha)
+                outcomes.append(("stepped", states.tobytes().hex(), levels.tobytes().hex()))
+            except growth.StepError as error:
+                outcomes.append((error.kind, error.cell, error.states.tobytes().hex(), error.grey_levels.tobytes().hex()))
+    return outcomes
+
+
+def test_a_step_fails_where_the_rule_fails_and_leaves_the_grid_as_the_rule_leaves_it():
+    for name, grid, expected in EXTREME_GRIDS:
+        for alpha, failure in zip(STEP_ALPHAS, expected):
+            if failure is None:
+                states, levels = growth.step(grid, alpha)
+                assert states.shape == grid.shape and levels.dtype == np.int32, (name, alpha)
+                continue
+            with pytest.raises(growth.StepError) as raised:
+                growth.step(grid, alpha)
+            error = raised.value
+            assert (error.kind, error.cell) == failure, (name, alpha)
+            assert error.kind in str(error) and error.message in str(error)
+            # The cells before the failed one are stepped, the rest as given.
+            first = 0 if error.cell is None else error.cell[1] * grid.shape[1] + error.cell[0]
+            assert np.array_equal(error.states.ravel()[first + 1:], grid.ravel()[first + 1:], equal_nan=True), (name, alpha)
+    # A failed step keeps the grey levels it was given where it did not reach.
+    given = np.full((1, 3), 77, dtype=np.int32)
+    with pytest.raises(growth.StepError) as raised:
+        growth.step(np.array([[1.0, 4, -3]]), 1.9, grey_levels=given)
+    assert raised.value.grey_levels[0, 2] == 77 and raised.value.grey_levels[0, 0] != 77
+
+
+def test_a_step_is_a_run_s_step_and_every_kernel_gives_the_same_steps_and_failures():
+    result = growth.run(1.9, 11, size=(37, 29), steps=6)
+    for k in range(len(result.steps) - 1):
+        states, levels = growth.step(result.states[k], 1.9, grey_levels=result.grey_levels[k])
+        assert np.array_equal(states, result.states[k + 1]) and np.array_equal(levels, result.grey_levels[k + 1])
+    # Against an independent reference, the x87's (or quad) long double:
+    # (x / mean) ** alpha within a unit in the last place of the double.
+    grid = result.states[3]
+    stepped, _ = growth.step(grid, "1.9")
+    wide = grid.astype(np.longdouble)
+    mean = np.longdouble(float(np.cumsum(grid, dtype=np.float64)[-1]) / grid.size)
+    reference = ((wide / mean) ** np.longdouble(1.9)).astype(np.float64)  # alpha is the double 1.9
+    assert np.all(np.abs(stepped - reference) <= np.spacing(reference))
+    ours = _step_outcomes()
+    probe = ("import json, sys; sys.path.insert(0, %r); import test_growth; "
+             "print(json.dumps(test_growth._step_outcomes()))") % os.path.dirname(__file__)
+    for kernel in growth.build_info()["kernels_run_here"]:
+        done = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, GROWTH_KERNEL=kernel),
+                              capture_output=True, text=True, check=True)
+        theirs = [tuple(tuple(v) if isinstance(v, list) else v for v in row) for row in __import__("json").loads(done.stdout)]
+        assert theirs == ours, kernel
+
+
+def test_a_run_from_a_seeded_run_s_own_grid_gives_its_rows_and_a_folder_keeps_its_grids(tmp_path):
+    seeded = growth.run(1.9, 7, size=(12, 9), steps=8, every=3)
+    given = growth.run(1.9, states=seeded.states[0], steps=8, every=3)
+    assert given.measures.drop(columns="seed").equals(seeded.measures.drop(columns="seed"))
+    assert given.measures["seed"].isna().all()
+    assert np.array_equal(given.states, seeded.states) and np.array_equal(given.grey_levels, seeded.grey_levels)
+    assert given.table_row["final_digest"][0] == seeded.table_row["final_digest"][0]
+    # Into a folder: the grids kept as NumPy's own files, named by their SHA-256.
+    import hashlib
+    grids = [seeded.states[0], seeded.states[1]]
+    tables = growth.sweep(alpha=[1.1, 1.9], states=grids, steps=5, out=tmp_path / "f", progress=False)
+    for k, grid in enumerate(grids):
+        np.save(tmp_path / f"mine-{k}.npy", grid)
+        digest = hashlib.sha256((tmp_path / f"mine-{k}.npy").read_bytes()).hexdigest()
+        assert (tmp_path / "f" / f"start-{k}.npy").read_bytes() == (tmp_path / f"mine-{k}.npy").read_bytes()
+        assert list(tables.runs["seed"][k::2]) == [f"sha256:{digest}"] * 2
+    # The command line resumes it alone, and refuses another grid.
+    assert subprocess.run([BATCH, "--resume", "--out", str(tmp_path / "f"), "--quiet"]).returncode == 0
+    with pytest.raises(ValueError, match="holds another experiment"):
+        growth.sweep(alpha=[1.1, 1.9], states=[grids[1], grids[0]], steps=5, out=tmp_path / "f", resume=True,
+                     progress=False)
+    cli = batch(tmp_path / "cli", "--alpha", "1.1,1.9", "--states", f"{tmp_path}/mine-0.npy,{tmp_path}/mine-1.npy",
+                "--steps", "5")
+    assert (tmp_path / "cli" / "steps.csv").read_bytes() == (tmp_path / "f" / "steps.csv").read_bytes()
+    pd.testing.assert_frame_equal(cli.runs, tables.runs)
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda: growth.run(1.9), "give the seed of a seeded grid, or the states"),
+    (lambda: growth.run(1.9, 3, states=np.ones((2, 2))), "not with seed"),
+    (lambda: growth.run(1.9, states=[np.ones((2, 2)), np.zeros((2, 2))]), "give one grid for one run"),
+    (lambda: growth.run(1.9, states=np.ones((2, 2)), size=(3, 3)), "size: not with states"),
+    (lambda: growth.sweep(states=np.ones((2, 2)), seeds="1:3", progress=False), "seeds: not with states"),
+    (lambda: growth.sweep(states=[np.ones((2, 2)), np.ones((2, 2))], progress=False), "grid 2 is grid 1 again"),
+    (lambda: growth.sweep(states=[], progress=False), "the list is empty"),
+    (lambda: growth.step(np.ones(4), 1.9), "is a 1-D array"),
+    (lambda: growth.step(np.ones((0, 4)), 1.9), "needs a row and a column"),
+    (lambda: growth.step(np.array([["a", "b"]]), 1.9), "give a grid of numbers"),
+    (lambda: growth.step(np.ones((2, 2)), "x"), "alpha: 'x' is not"),
+    (lambda: growth.step(np.ones((2, 2)), 1.9, grey_levels=np.ones((3, 3), dtype=np.int32)), "grey_levels"),
+])
+def test_a_bad_grid_is_one_line(call, words):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert words in str(raised.value) and "\n" not in str(raised.value)
