@@ -19,41 +19,10 @@ namespace {
 constexpr std::uint64_t kMaxSeeds = std::uint64_t{1} << 32;
 constexpr std::uint64_t kMaxAlphas = 1000000;
 constexpr std::int64_t kMaxSteps = std::int64_t{1} << 40;
+constexpr int kMaxDigits = kPlainDecimalDigits;
 constexpr std::int64_t kMaxCells = std::numeric_limits<std::int32_t>::max();
 
-// A plain decimal of a range: an optional sign, digits, optionally a point
-// and digits; m x 10^-scale, exactly.
-struct Decimal {
-    std::int64_t mantissa = 0;
-    int scale = 0;
-};
-
-constexpr int kMaxDigits = 17;
-
-std::optional<Decimal> ReadPlainDecimal(const std::string& text) {
-    Decimal d;
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    int digits = 0;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        if (++digits > kMaxDigits) return std::nullopt;
-        d.mantissa = d.mantissa * 10 + (c - '0');
-        if (point) ++d.scale;
-    }
-    if (digits == 0) return std::nullopt;
-    if (negative) d.mantissa = -d.mantissa;
-    return d;
-}
-
-std::int64_t Scaled(const Decimal& d, int scale) {
+std::int64_t Scaled(const PlainDecimal& d, int scale) {
     std::int64_t m = d.mantissa;
     for (int k = d.scale; k < scale; ++k) m *= 10;
     return m;
@@ -82,7 +51,7 @@ std::vector<std::string> DecimalRange(const std::string& item, const std::string
     const std::vector<std::string> parts = SplitOn(item, ':');
     if (parts.size() != 3)
         throw UsageError(option, Quoted(item) + " is not a range: give start:stop:step, for instance 0.5:1.5:0.1");
-    Decimal bounds[3];
+    PlainDecimal bounds[3];
     for (int k = 0; k < 3; ++k) {
         const auto read = ReadPlainDecimal(parts[static_cast<std::size_t>(k)]);
         if (!read)
@@ -93,7 +62,7 @@ std::vector<std::string> DecimalRange(const std::string& item, const std::string
     }
     const int scale = std::max({bounds[0].scale, bounds[1].scale, bounds[2].scale});
     int widest = 0;
-    for (const Decimal& d : bounds) {
+    for (const PlainDecimal& d : bounds) {
         const std::string digits = std::to_string(d.mantissa < 0 ? -d.mantissa : d.mantissa);
         widest = std::max(widest, static_cast<int>(digits.size()) - d.scale + scale);
     }
@@ -406,6 +375,21 @@ void MakePoints(const ExperimentTexts& texts, Experiment& e) {
     }
 }
 
+// A measure of the front end's own, named as a column may be: letters,
+// digits and underscores, none of the tables' other columns.
+ExtraMeasure OwnMeasure(const std::string& name) {
+    const bool plain = !name.empty() && name.size() <= 64 && !(name[0] >= '0' && name[0] <= '9') &&
+                       name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                           std::string::npos;
+    if (!plain) throw UsageError("measures", Quoted(name) + " is no measure's name: give letters, digits and _ (at most 64)");
+    for (const char* column : {"run", "alpha", "cols", "rows", "seed", "step"})
+        if (name == column) throw UsageError("measures", Quoted(name) + " is a column of the tables already");
+    ExtraMeasure m;
+    m.name = name;
+    m.kind = ExtraKind::Own;
+    return m;
+}
+
 // The starts of texts.starts into e, each in the place of a size: no grid twice.
 void MakeStarts(const ExperimentTexts& texts, Experiment& e) {
     for (std::size_t k = 0; k < texts.starts.size(); ++k) {
@@ -462,7 +446,11 @@ Experiment MakeExperiment(const ExperimentTexts& texts) {
     if (texts.every) e.every = ReadCount(*texts.every, "--every", 1, kMaxSteps, "a number of steps (1 or more)");
     e.measureItems = texts.measures;
     e.measures = MeasureSet::Parse(texts.measures, "--measures");
-    e.until = ReadStopRules(texts.until, "--until");
+    for (const std::string& name : texts.ownMeasures) e.measures = e.measures.WithExtra(OwnMeasure(name), "measures");
+    e.computed = e.measures;
+    e.until = ReadStopRules(texts.until, "--until", e.computed);
+    for (const StopRule& rule : e.until)
+        if (rule.measure.builtin) e.computed = e.computed.With(*rule.measure.builtin);
     const unsigned __int128 runs =
         texts.points ? 0 : static_cast<unsigned __int128>(e.alphas.size()) * e.sizes.size() * e.seeds.Count();
     if (runs > (static_cast<unsigned __int128>(1) << 53))
@@ -607,6 +595,7 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "seeds") texts.seeds = Items(value, key, fileName);
         else if (key == "measures") texts.measures = Items(value, key, fileName);
         else if (key == "until") texts.until = Items(value, key, fileName);
+        else if (key == "python_measures") texts.ownMeasures = Items(value, key, fileName);
         else if (key == "points") texts.points = PointsOf(value, fileName);
         else if (key == "states") texts.starts = StartsOf(value, fileName);
         else if (key == "repetitions") texts.repetitions = WholeNumberText(value, key, fileName);
@@ -615,7 +604,7 @@ Experiment ReadExperimentJson(const std::string& json, const std::string& fileNa
         else if (key == "every") texts.every = WholeNumberText(value, key, fileName);
         else
             throw UsageError(fileName, "unknown key \"" + key +
-                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, until, points, states)");
+                                           "\" (known: alpha, size, seeds, repetitions, seed, steps, every, measures, python_measures, until, points, states)");
     }
     try {
         return MakeExperiment(texts);
@@ -698,9 +687,12 @@ std::string ExperimentJson(const Experiment& e) {
     }
     root["steps"] = e.steps;
     root["every"] = e.every;
-    std::vector<std::string> measures;
-    for (std::string_view name : e.measures.Names()) measures.emplace_back(name);
+    std::vector<std::string> measures, own;
+    for (std::string_view name : e.measures.BuiltIn().Names()) measures.emplace_back(name);
+    for (const ExtraMeasure& m : e.measures.Extras()) (m.kind == ExtraKind::Own ? own : measures).push_back(m.name);
     root["measures"] = measures;
+    // Only when there are some, so that other experiments keep their file.
+    if (!own.empty()) root["python_measures"] = own;
     // Only when there are rules, so that an experiment without them keeps
     // the file it has always had.
     if (!e.until.empty()) {

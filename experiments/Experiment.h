@@ -98,6 +98,9 @@ struct Experiment {
     std::int64_t every = 1;
     std::vector<std::string> measureItems;
     MeasureSet measures = MeasureSet::All();
+    // The recorded measures and those the rules look at besides: the
+    // recorded extras first, in their order, then the rules' own.
+    MeasureSet computed = MeasureSet::All();
     // A run ends at the first step (0 included) where any of these holds.
     std::vector<StopRule> until;
     // With points, the runs are theirs, in their order (alphas and sizes
@@ -127,6 +130,9 @@ struct ExperimentTexts {
     std::optional<std::string> steps;
     std::optional<std::string> every;
     std::vector<std::string> measures;
+    // The names of measures a front end computes itself (Python's
+    // functions), recorded after the others.
+    std::vector<std::string> ownMeasures;
     std::vector<std::string> until;
     std::optional<std::vector<PointTexts>> points;
     std::vector<StartGrid> starts;  // already read: from files, or arrays

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "ExactArithmetic.h"
 #include "Exceptions.h"
 #include "Texts.h"
+#include "TextToFloat.h"
 #include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "StateGrid.h"
@@ -92,6 +94,24 @@ double TheilTerm(double z, const Mean& mu) {
 
 }  // namespace
 
+std::optional<double> ReadDecimalNumber(const std::string& text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (end != digits.data() + digits.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Out of range one way or the other: below 1 it is an underflow.
+        const auto extended = rtl::TextToFloat(digits, ".");
+        if (!extended || !(rtl::Abs(*extended) < rtl::Extended(1))) return std::nullopt;
+        return *extended < rtl::Extended(0) ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+
 MeasureSet MeasureSet::All() {
     MeasureSet set;
     set.FChosen.fill(true);
@@ -113,12 +133,84 @@ std::string MeasureNameList() {
     return known;
 }
 
+namespace {
+
+// The extras' names for messages.
+constexpr const char* kParametrisedNames = "top_share:P, above:X, quantile:Q";
+
+// A fraction of 0 to `most` (x 10^0) as an exact decimal.
+PlainDecimal Fraction(const std::string& text, const std::string& parameter, std::int64_t most, bool zero,
+                      const std::string& option, const std::string& what) {
+    const auto d = ReadPlainDecimal(parameter);
+    bool inRange = d && d->mantissa >= 0 && (zero || d->mantissa > 0);
+    if (inRange) {
+        __int128 limit = most;
+        for (int k = 0; k < d->scale; ++k) limit *= 10;
+        inRange = d->mantissa <= limit;
+    }
+    if (!inRange) throw UsageError(option, "in " + Quoted(text) + ", " + Quoted(parameter) + " is not " + what);
+    return *d;
+}
+
+// ceil(mantissa x 10^-scale x n / divisor), exactly.
+std::size_t CellsOf(const ExtraMeasure& m, std::size_t n, std::int64_t divisor) {
+    __int128 denominator = divisor;
+    for (int k = 0; k < m.scale; ++k) denominator *= 10;
+    const __int128 product = static_cast<__int128>(m.mantissa) * static_cast<__int128>(n);
+    return static_cast<std::size_t>((product + denominator - 1) / denominator);
+}
+
+}  // namespace
+
+std::optional<ExtraMeasure> ReadParametrisedMeasure(const std::string& text, const std::string& option) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string kind = Trimmed(text.substr(0, colon)), parameter = Trimmed(text.substr(colon + 1));
+    ExtraMeasure m;
+    m.name = kind + ":" + parameter;
+    PlainDecimal fraction;
+    if (kind == "top_share") {
+        m.kind = ExtraKind::TopShare;
+        fraction = Fraction(text, parameter, 100, false, option, "a percentage above 0, at most 100 (a plain decimal)");
+    } else if (kind == "quantile") {
+        m.kind = ExtraKind::Quantile;
+        fraction = Fraction(text, parameter, 1, true, option, "a fraction from 0 to 1 (a plain decimal)");
+    } else if (kind == "above") {
+        m.kind = ExtraKind::Above;
+        const auto x = ReadDecimalNumber(parameter);
+        if (!x) throw UsageError(option, "in " + Quoted(text) + ", " + Quoted(parameter) + " is not a finite decimal number");
+        m.threshold = *x;
+        return m;
+    } else {
+        throw UsageError(option, "unknown measure " + Quoted(text) + " (with a parameter: " + kParametrisedNames + ")");
+    }
+    m.mantissa = fraction.mantissa;
+    m.scale = fraction.scale;
+    return m;
+}
+
+bool ExtraMeasure::SameAs(const ExtraMeasure& other) const {
+    if (kind != other.kind) return false;
+    if (kind == ExtraKind::Own) return name == other.name;
+    if (kind == ExtraKind::Above) return threshold == other.threshold;
+    // m x 10^-s = m' x 10^-s'
+    __int128 a = mantissa, b = other.mantissa;
+    for (int k = scale; k < other.scale; ++k) a *= 10;
+    for (int k = other.scale; k < scale; ++k) b *= 10;
+    return a == b;
+}
+
 MeasureSet MeasureSet::Parse(const std::vector<std::string>& names, const std::string& option) {
     if (names.empty()) return All();
     MeasureSet set;
     for (const std::string& name : names) {
+        if (auto extra = ReadParametrisedMeasure(name, option)) {
+            set = set.WithExtra(std::move(*extra), option);
+            continue;
+        }
         const auto found = MeasureNamed(name);
-        if (!found) throw UsageError(option, "unknown measure '" + name + "' (known: " + MeasureNameList() + ")");
+        if (!found)
+            throw UsageError(option, "unknown measure '" + name + "' (known: " + MeasureNameList() + ", " + kParametrisedNames + ")");
         bool& chosen = set.FChosen[static_cast<std::size_t>(*found)];
         if (chosen) throw UsageError(option, "measure '" + name + "' is given twice");
         chosen = true;
@@ -126,10 +218,29 @@ MeasureSet MeasureSet::Parse(const std::vector<std::string>& names, const std::s
     return set;
 }
 
+MeasureSet MeasureSet::WithExtra(ExtraMeasure extra, const std::string& option) const {
+    for (const ExtraMeasure& earlier : FExtras)
+        if (earlier.name == extra.name || earlier.SameAs(extra))
+            throw UsageError(option, "measure " + Quoted(extra.name) + " is " +
+                                         (earlier.name == extra.name ? "given twice" : Quoted(earlier.name) + " again"));
+    if (MeasureNamed(extra.name)) throw UsageError(option, "measure " + Quoted(extra.name) + " is a built-in one's name");
+    MeasureSet set = *this;
+    set.FExtras.push_back(std::move(extra));
+    return set;
+}
+
+std::optional<MeasureRef> MeasureSet::Find(std::string_view name) const {
+    if (const auto found = MeasureNamed(name)) return MeasureRef{*found, 0};
+    for (std::size_t k = 0; k < FExtras.size(); ++k)
+        if (FExtras[k].name == name) return MeasureRef{std::nullopt, k};
+    return std::nullopt;
+}
+
 std::vector<std::string_view> MeasureSet::Names() const {
     std::vector<std::string_view> names;
     for (std::size_t i = 0; i < kMeasureCount; ++i)
         if (FChosen[i]) names.push_back(kMeasures[i].name);
+    for (const ExtraMeasure& extra : FExtras) names.push_back(extra.name);
     return names;
 }
 
@@ -198,6 +309,41 @@ void MeasureCalculator::Sorted(const StateGrid& grid) {
     }
 }
 
+void MeasureCalculator::Extras(const StateGrid& grid, bool shared, MeasureValues& v) {
+    const std::vector<ExtraMeasure>& extras = FChosen.Extras();
+    v.extras.assign(extras.size(), std::numeric_limits<double>::quiet_NaN());
+    const std::size_t n = grid.CellCount();
+    const bool sorted = shared && std::any_of(extras.begin(), extras.end(), [](const ExtraMeasure& m) {
+                            return m.kind == ExtraKind::TopShare || m.kind == ExtraKind::Quantile;
+                        });
+    if (sorted) Sorted(grid);
+    for (std::size_t k = 0; k < extras.size(); ++k) {
+        const ExtraMeasure& m = extras[k];
+        if (m.kind == ExtraKind::Above) {
+            std::uint64_t count = 0;
+            EachCell(n, [&](std::size_t i) { count += grid.StateOf(i) > m.threshold; });
+            v.extras[k] = static_cast<double>(count);
+        } else if (m.kind == ExtraKind::Quantile && sorted) {
+            v.extras[k] = FSorted[std::max<std::size_t>(CellsOf(m, n, 1), 1) - 1];
+        } else if (m.kind == ExtraKind::TopShare && sorted) {
+            // The largest k states over all of them, the sums compensated,
+            // each from its largest term down.
+            // Scaled by the largest state's power of two, so that no sum overflows.
+            const std::size_t top = std::min(CellsOf(m, n, 100), n);
+            int exponent = 0;
+            std::frexp(FSorted[n - 1], &exponent);
+            CompensatedSum part, total;
+            for (std::size_t i = n; i-- > 0;) {
+                const double z = std::ldexp(FSorted[i], -exponent);
+                total.Add(z);
+                if (i >= n - top) part.Add(z);
+            }
+            v.extras[k] = total.Value() == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                             : std::min(1.0, part.Value() / total.Value());
+        }
+    }
+}
+
 MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     MeasureValues v;
     const std::size_t n = grid.CellCount();
@@ -230,6 +376,7 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     v[Measure::Max] = anyNan ? std::numeric_limits<double>::quiet_NaN() : max;
     v[Measure::RedCells] = static_cast<double>(red);
     v[Measure::ZeroCells] = static_cast<double>(zero);
+    Extras(grid, unshared == 0, v);
     const bool shares = FChosen.Has(Measure::MaxShare) || FChosen.Has(Measure::Hhi) ||
                         FChosen.Has(Measure::EffectiveCells) || FChosen.Has(Measure::Gini) || FChosen.Has(Measure::Theil);
     if (!shares) return v;

@@ -72,12 +72,52 @@ inline constexpr std::array<MeasureColumn, kMeasureCount> kMeasures = {{{"mean",
 std::optional<Measure> MeasureNamed(std::string_view name);
 std::string MeasureNameList();
 
-// A choice of measures; its columns keep the order of kMeasures.
+// A measure beside the built-in ones, with a parameter, or a researcher's
+// own (a function the Python package calls with the states):
+//   top_share:P   the share of the total held by the largest ceil(P N / 100)
+//                 cells (0 < P <= 100): a compensated sum over the sorted states
+//   above:X       the cells whose state exceeds X (a count)
+//   quantile:Q    the smallest state that at least ceil(Q N) states do not
+//                 exceed (0 <= Q <= 1; the first for Q = 0): a state of the
+//                 grid, no interpolation
+// P and Q are exact decimals, so that the cell counts are exact. The share
+// and the quantile are NaN when a state is negative, infinite or NaN.
+enum class ExtraKind { TopShare, Above, Quantile, Own };
+struct ExtraMeasure {
+    std::string name;  // its column, as given
+    ExtraKind kind = ExtraKind::Own;
+    double threshold = 0;                // above's X
+    std::int64_t mantissa = 0;           // top_share's P or quantile's Q: mantissa x 10^-scale
+    int scale = 0;
+    bool Whole() const { return kind == ExtraKind::Above; }
+    // The same measure, by what it computes.
+    bool SameAs(const ExtraMeasure& other) const;
+};
+
+// The measure a text with a parameter names (top_share:10), none for a text
+// without a colon; throws UsageError for an unknown one or a bad parameter.
+std::optional<ExtraMeasure> ReadParametrisedMeasure(const std::string& text, const std::string& option);
+
+// A decimal number as a researcher writes one: sign, digits, a point, an
+// exponent; no hexadecimal, inf or nan. The double nearest to it: 0 (of
+// its sign) for one below half the least double (1e-400), none beyond the
+// largest.
+std::optional<double> ReadDecimalNumber(const std::string& text);
+
+// A measure a rule refers to: a built-in one, or an extra by its index.
+struct MeasureRef {
+    std::optional<Measure> builtin;
+    std::size_t extra = 0;
+    friend bool operator==(const MeasureRef&, const MeasureRef&) = default;
+};
+
+// A choice of measures: the built-in ones in the order of kMeasures, then
+// the extras in the order given.
 class MeasureSet {
 public:
     static MeasureSet All();
-    // Names from kMeasures; none means all. Throws UsageError for an
-    // unknown or repeated one.
+    // Names from kMeasures, and measures with a parameter; none means every
+    // built-in one. Throws UsageError for an unknown or repeated one.
     static MeasureSet Parse(const std::vector<std::string>& names, const std::string& option);
 
     bool Has(Measure measure) const { return FChosen[static_cast<std::size_t>(measure)]; }
@@ -87,18 +127,33 @@ public:
         set.FChosen[static_cast<std::size_t>(measure)] = true;
         return set;
     }
+    // This choice and an extra, after the others; throws UsageError for
+    // `option` when its name or its measure is one already chosen.
+    MeasureSet WithExtra(ExtraMeasure extra, const std::string& option) const;
+    // The built-in ones alone.
+    MeasureSet BuiltIn() const {
+        MeasureSet set;
+        set.FChosen = FChosen;
+        return set;
+    }
+    const std::vector<ExtraMeasure>& Extras() const { return FExtras; }
+    // The measure of a name among the built-in ones (chosen or not) and these extras.
+    std::optional<MeasureRef> Find(std::string_view name) const;
     std::vector<std::string_view> Names() const;
 
 private:
     std::array<bool, kMeasureCount> FChosen{};
+    std::vector<ExtraMeasure> FExtras;
 };
 
 // Every measure's value, the counts as doubles (exact: a grid has fewer than
-// 2^31 cells).
+// 2^31 cells), and the extras' in their order.
 struct MeasureValues {
     std::array<double, kMeasureCount> values{};
+    std::vector<double> extras;
     double& operator[](Measure m) { return values[static_cast<std::size_t>(m)]; }
     double operator[](Measure m) const { return values[static_cast<std::size_t>(m)]; }
+    double operator[](const MeasureRef& m) const { return m.builtin ? (*this)[*m.builtin] : extras.at(m.extra); }
 };
 
 // Computes the chosen measures of a grid. It keeps the grid's order of states
@@ -119,6 +174,8 @@ private:
     template <class Body>
     void EachCell(std::size_t count, Body&& body);
     void Sorted(const StateGrid& grid);
+    // The extras with a parameter, from the sorted states; an own one is NaN.
+    void Extras(const StateGrid& grid, bool shared, MeasureValues& v);
     void SortByState(const StateGrid& grid);
 
     // A cell's state's bits and the cell, which the sort orders.

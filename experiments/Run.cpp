@@ -8,7 +8,9 @@
 #include "Random.h"
 #include "Tables.h"
 
+#include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <limits>
 #include <type_traits>
 
@@ -25,6 +27,11 @@ void ForEachMeasure(const MeasureSet& chosen, const MeasureValues& v, Put put) {
         if (!chosen.Has(measure)) continue;
         if (kMeasures[i].whole) put(static_cast<std::uint64_t>(v[measure]));
         else put(v[measure]);
+    }
+    // The chosen extras are the first of the computed ones.
+    for (std::size_t k = 0; k < chosen.Extras().size(); ++k) {
+        if (chosen.Extras()[k].Whole()) put(static_cast<std::uint64_t>(v.extras[k]));
+        else put(v.extras[k]);
     }
 }
 
@@ -91,7 +98,8 @@ std::vector<std::int64_t> RecordedSteps(const Experiment& e, std::int64_t stepsD
 }
 
 std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
-                                  const RecordedGrid& recorded, StepsAs stepsAs, unsigned stepThreads) {
+                                  const RecordedGrid& recorded, StepsAs stepsAs, unsigned stepThreads,
+                                  const OwnMeasures& ownMeasures) {
     const RunParameters p = RunAt(e, run);
     const AlphaValue& alpha = e.alphas[p.alphaIndex];
     const GridSize size = e.sizes[p.sizeIndex];
@@ -125,14 +133,29 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
 
     // Recorded steps compute the recorded measures and the rules' (one
     // pass); the steps between compute only the rules' measures.
-    MeasureSet computed = e.measures;
+    // The rules' calculator has the extras at the same places as the full one.
     MeasureSet ruled;
+    bool rulesOwn = false, rulesExtra = false;
     for (const StopRule& rule : e.until) {
-        computed = computed.With(rule.measure);
-        ruled = ruled.With(rule.measure);
+        if (rule.measure.builtin) ruled = ruled.With(*rule.measure.builtin);
+        else rulesExtra = true;
+        rulesOwn = rulesOwn || (!rule.measure.builtin && e.computed.Extras()[rule.measure.extra].kind == ExtraKind::Own);
     }
-    MeasureCalculator calculator(computed, pulse);
+    if (rulesExtra)
+        for (const ExtraMeasure& extra : e.computed.Extras()) ruled = ruled.WithExtra(extra, "--until");
+    MeasureCalculator calculator(e.computed, pulse);
     MeasureCalculator ruleCalculator(ruled, pulse);
+    // The front end's own measures, into the extras the calculator leaves them.
+    const bool anyOwn = std::any_of(e.computed.Extras().begin(), e.computed.Extras().end(),
+                                    [](const ExtraMeasure& m) { return m.kind == ExtraKind::Own; });
+    auto measured = [&](MeasureCalculator& from, const StateGrid& grid, bool own) {
+        MeasureValues values = from.Of(grid);
+        if (own && anyOwn) {
+            if (!ownMeasures) throw std::logic_error("a run of measures of its front end's own without them");
+            ownMeasures(grid, values.extras);
+        }
+        return values;
+    };
     auto record = [&](std::int64_t at, const MeasureValues& values, const StateGrid& grid) {
         if (stepsAs == StepsAs::Numbers) {
             rows.stepNumbers.insert(rows.stepNumbers.end(), std::begin(numberPrefix), std::end(numberPrefix));
@@ -150,9 +173,9 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     // of them holds, in which case the step is recorded too.
     auto reached = [&](std::int64_t at, bool due, const StateGrid& grid) {
         if (!due && e.until.empty()) return false;
-        MeasureValues values = due ? calculator.Of(grid) : ruleCalculator.Of(grid);
+        MeasureValues values = due ? measured(calculator, grid, true) : measured(ruleCalculator, grid, rulesOwn);
         const bool stop = AnyHolds(e.until, values);
-        if (stop && !due) values = calculator.Of(grid);
+        if (stop && !due) values = measured(calculator, grid, true);
         if (due || stop) record(at, values, grid);
         return stop;
     };
@@ -189,7 +212,7 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
                 std::size_t cell = growth::kBeforeSecondPass;
                 step(again, cell);
             }
-            record(outcome.stepsDone, calculator.Of(again), again);
+            record(outcome.stepsDone, measured(calculator, again, true), again);
         }
         outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
     };

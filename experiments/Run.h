@@ -45,6 +45,10 @@ enum class StepsAs { Text, Numbers };
 
 // Called with every recorded step's grid, for pictures.
 using RecordedGrid = std::function<void(std::int64_t step, const StateGrid& grid)>;
+// Computes the front end's own measures of a grid into their places among
+// the extras (those of kind Own, in the experiment's computed measures);
+// what it throws ends the run and is thrown again.
+using OwnMeasures = std::function<void(const StateGrid& grid, std::vector<double>& extras)>;
 
 // What every row of a run begins with in steps.csv (run,alpha,cols,rows,seed,)
 // and in runs.csv (run,alpha_text,alpha,cols,rows,seed,).
@@ -64,6 +68,7 @@ StateGrid GivenGrid(const StartGrid& start);
 // grid's steps may use up to stepThreads threads (the same bits).
 std::optional<RunRows> ExecuteRun(const Experiment& experiment, std::uint64_t run,
                                   const std::atomic<bool>* stop = nullptr, const RecordedGrid& recorded = {},
-                                  StepsAs stepsAs = StepsAs::Text, unsigned stepThreads = 1);
+                                  StepsAs stepsAs = StepsAs::Text, unsigned stepThreads = 1,
+                                  const OwnMeasures& ownMeasures = {});
 
 }  // namespace experiments

@@ -11,7 +11,7 @@
 namespace experiments {
 
 struct StopRule {
-    Measure measure = Measure::Mean;
+    MeasureRef measure;
     bool atLeast = true;  // >= when true, <= when false
     double value = 0;     // the nearest double to the decimal text
     std::string text;     // as written back: the measure, the operator, the value's text
@@ -19,14 +19,18 @@ struct StopRule {
     // Whether the values meet the rule; never for a NaN value.
     bool Holds(const MeasureValues& values) const;
 
-    // Reads "hhi>=0.5" (blanks around the parts allowed); throws UsageError
-    // naming `option` for an unknown measure, another operator or a value
-    // that is not a finite decimal number.
-    static StopRule Parse(const std::string& text, const std::string& option);
+    // Reads "hhi>=0.5" (blanks around the parts allowed), the measure one
+    // of `measures` (a built-in one, an extra of the set, or one with a
+    // parameter, which is added to the set); throws UsageError naming
+    // `option` for an unknown measure, another operator or a value that is
+    // not a finite decimal number.
+    static StopRule Parse(const std::string& text, const std::string& option, MeasureSet& measures);
 };
 
-// Reads every rule, refusing one given twice.
-std::vector<StopRule> ReadStopRules(const std::vector<std::string>& items, const std::string& option);
+// Reads every rule, refusing one given twice; `measures` gains the extras
+// the rules name that it lacks.
+std::vector<StopRule> ReadStopRules(const std::vector<std::string>& items, const std::string& option,
+                                    MeasureSet& measures);
 
 // Whether any of the rules holds.
 bool AnyHolds(const std::vector<StopRule>& rules, const MeasureValues& values);

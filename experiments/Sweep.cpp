@@ -124,7 +124,8 @@ std::uint64_t RunSweep(const Experiment& experiment, const SweepOptions& options
             while (const auto k = queue.Take()) {
                 const std::uint64_t run = options.shard.Run(*k);
                 const RecordedGrid frames = options.framesOf ? options.framesOf(run) : RecordedGrid{};
-                queue.Done(*k, ExecuteRun(experiment, run, &queue.Halt(), frames, options.stepsAs, stepThreads));
+                queue.Done(*k, ExecuteRun(experiment, run, &queue.Halt(), frames, options.stepsAs, stepThreads,
+                                               options.ownMeasures));
             }
         } catch (...) {
             queue.Fail(std::current_exception());

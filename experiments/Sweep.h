@@ -58,6 +58,9 @@ struct SweepOptions {
     StepsAs stepsAs = StepsAs::Text;
     // The pictures of a run, when it is one that wants them.
     std::function<RecordedGrid(std::uint64_t run)> framesOf;
+    // The front end's own measures, when the experiment has them; called
+    // on the threads of the runs.
+    OwnMeasures ownMeasures;
 };
 
 // Calls `write` for every run in order, on the calling thread; returns how

@@ -57,4 +57,27 @@ std::optional<std::uint64_t> ReadWhole(std::string_view text, std::uint64_t max)
     return value;
 }
 
+std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
+    PlainDecimal d;
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        if (++digits > kPlainDecimalDigits) return std::nullopt;
+        d.mantissa = d.mantissa * 10 + (c - '0');
+        if (point) ++d.scale;
+    }
+    if (digits == 0) return std::nullopt;
+    if (negative) d.mantissa = -d.mantissa;
+    return d;
+}
+
 }  // namespace experiments

@@ -43,4 +43,13 @@ std::vector<std::string> SplitList(const std::string& list, const std::string& o
 // `max`; none for any other text.
 std::optional<std::uint64_t> ReadWhole(std::string_view text, std::uint64_t max = UINT64_MAX);
 
+// A plain decimal: an optional sign, digits, optionally a point and digits
+// (at most kPlainDecimalDigits digits in all), exactly mantissa x 10^-scale.
+struct PlainDecimal {
+    std::int64_t mantissa = 0;
+    int scale = 0;
+};
+inline constexpr int kPlainDecimalDigits = 17;
+std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text);
+
 }  // namespace experiments

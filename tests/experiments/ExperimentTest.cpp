@@ -213,7 +213,7 @@ TEST(Experiment, BadInputNamesTheOptionAndWhatIsWrong) {
 
 TEST(Experiment, TheBlanksAroundAListsValuesAreNotPartOfThem) {
     const Experiment e = MakeExperiment({SplitList("0.8, 0.9", "--alpha"), SplitList(" 20x20 ,9x4", "--size"),
-                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}, {}, {}});
+                                         SplitList("1, 2", "--seeds"), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(e.alphaItems, (std::vector<std::string>{"0.8", "0.9"}));
     EXPECT_EQ(e.alphas[1].text, "0.9");
     EXPECT_EQ(e.sizeItems, (std::vector<std::string>{"20x20", "9x4"}));
@@ -226,10 +226,10 @@ TEST(Experiment, StoppingRulesReadTheMeasureTheOperatorAndTheNearestDouble) {
     const Experiment e = MakeExperiment(texts);
     ASSERT_EQ(e.until.size(), 3u);
     EXPECT_EQ(e.until[0].text, "max_share>=0.9");
-    EXPECT_EQ(e.until[0].measure, Measure::MaxShare);
+    EXPECT_EQ(e.until[0].measure.builtin, Measure::MaxShare);
     EXPECT_TRUE(e.until[0].atLeast);
     EXPECT_EQ(e.until[0].value, 0.9);
-    EXPECT_EQ(e.until[1].measure, Measure::ZeroCells);
+    EXPECT_EQ(e.until[1].measure.builtin, Measure::ZeroCells);
     EXPECT_FALSE(e.until[1].atLeast);
     EXPECT_EQ(e.until[1].value, 3.0);
     EXPECT_EQ(e.until[2].value, 0.001);
