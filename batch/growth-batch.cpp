@@ -222,6 +222,11 @@ Plan MakePlan(const CLI::App& app, const Options& o) {
     } else {
         plan.experiment = ReadExperiment(app, o);
     }
+    for (const ExtraMeasure& m : plan.experiment.measures.Extras())
+        if (m.kind == ExtraKind::Own)
+            throw UsageError(o.resume ? "--resume" : "--experiment",
+                             "the measure '" + m.name + "' is a Python function, which growth-batch does not have: run "
+                             "the sweep from Python (growth.sweep with its measures)");
     if (!o.shard.empty()) {
         const auto shard = Shard::Parse(o.shard);
         if (!shard) throw UsageError("--shard", "'" + o.shard + "' is not K/N with 1 <= K <= N, for instance 2/4");

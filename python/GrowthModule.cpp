@@ -43,6 +43,80 @@ namespace py = pybind11;
 
 namespace {
 
+// The researcher's own measures of an experiment: (name, function) pairs
+// under "own_measures", in their columns' order.
+std::vector<std::pair<std::string, py::object>> OwnMeasureFunctions(const py::dict& given) {
+    std::vector<std::pair<std::string, py::object>> functions;
+    if (given.contains("own_measures") && !given["own_measures"].is_none())
+        for (const py::handle pair : given["own_measures"])
+            functions.emplace_back(py::cast<std::string>(pair[py::int_(0)]), py::reinterpret_borrow<py::object>(pair[py::int_(1)]));
+    return functions;
+}
+
+// A researcher's measure failed: it raised, returned no number or kept the
+// states it was given. The runs before are done.
+class OwnMeasureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Calls the own measures with a read-only view of the grid's states (no
+// copy), on the run's thread with the GIL taken, each result a real number.
+experiments::OwnMeasures OwnMeasuresOf(const experiments::Experiment& experiment, const py::dict& given) {
+    auto functions = std::make_shared<std::vector<std::pair<std::size_t, std::pair<std::string, py::object>>>>();
+    const auto& extras = experiment.computed.Extras();
+    for (auto& [name, function] : OwnMeasureFunctions(given))
+        for (std::size_t k = 0; k < extras.size(); ++k)
+            if (extras[k].kind == experiments::ExtraKind::Own && extras[k].name == name)
+                functions->push_back({k, {name, function}});
+    if (functions->empty()) return {};
+    return [functions](const StateGrid& grid, std::vector<double>& values) {
+        py::gil_scoped_acquire held;
+        // The view's memory is the grid's: a capsule that frees nothing keeps it from numpy.
+        py::array_t<double> view({static_cast<py::ssize_t>(grid.Rows()), static_cast<py::ssize_t>(grid.Cols())},
+                                 grid.States().data(), py::capsule(grid.States().data(), [](void*) {}));
+        view.attr("setflags")(py::arg("write") = false);
+        for (const auto& [index, named] : *functions) {
+            const std::string& name = named.first;
+            py::object value;
+            try {
+                value = named.second(view);
+            } catch (py::error_already_set& error) {
+                // Ctrl+C stays itself; any other error is the measure's.
+                if (error.matches(PyExc_KeyboardInterrupt)) throw;
+                throw OwnMeasureError("measure '" + name + "' raised " +
+                                      py::cast<std::string>(error.type().attr("__name__")) + ": " +
+                                      py::cast<std::string>(py::str(error.value())));
+            }
+            const bool isNumber = (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value) ||
+                                 py::isinstance(value, py::module_::import("numpy").attr("number"))) &&
+                                !py::isinstance<py::bool_>(value) && !PyComplex_Check(value.ptr()) &&
+                                !py::isinstance(value, py::module_::import("numpy").attr("complexfloating"));
+            // What it returned, in a line: its text when short, else its type.
+            auto returned = [&value] {
+                std::string text = py::cast<std::string>(py::repr(value));
+                if (text.size() > 60 || text.find('\n') != std::string::npos)
+                    text = "an object of type " + py::cast<std::string>(py::type::of(value).attr("__name__"));
+                return text;
+            };
+            double number = 0;
+            try {
+                if (!isNumber) throw py::type_error();
+                number = py::cast<double>(py::float_(value));
+            } catch (py::error_already_set&) {
+                throw OwnMeasureError("measure '" + name + "' returned " + returned() + ", not a real number");
+            } catch (py::type_error&) {
+                throw OwnMeasureError("measure '" + name + "' returned " + returned() + ", not a real number");
+            }
+            value = py::object();
+            if (view.ref_count() > 1)
+                throw OwnMeasureError("measure '" + name + "' kept the states it was given, which the next step "
+                                      "changes: keep a copy (states.copy()) instead");
+            values[index] = number;
+        }
+    };
+}
+
 // The experiment as Python hands it over: a dict of the command line's
 // texts under the experiment file's keys (alpha, size, seeds, repetitions,
 // seed, steps, every, measures, until), points as a table of texts (the
@@ -66,6 +140,7 @@ experiments::ExperimentTexts TextsOf(const py::dict& given) {
     one("every", texts.every);
     list("measures", texts.measures);
     list("until", texts.until);
+    for (const auto& [name, function] : OwnMeasureFunctions(given)) texts.ownMeasures.push_back(name);
     if (given.contains("points") && !given["points"].is_none()) {
         const auto points = given["points"].cast<std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>>();
         // Numbered as the lines of a points file whose header is line 1.
@@ -148,6 +223,7 @@ struct SweepTables {
     std::vector<double> stepValues;
     std::string runs;
     std::uint64_t runsDone = 0;
+    std::string measureError;  // an own measure's failure, which ended the sweep after these runs
 };
 
 // Runs the sweep's runs first to end - 1 (all of them by default) on `jobs`
@@ -155,8 +231,8 @@ struct SweepTables {
 // the runs under way at their next step and is raised here.
 // With asNumbers, the steps' rows come as numbers, not text (only the
 // header is text then).
-SweepTables Sweep(const experiments::Experiment& experiment, unsigned jobs, const py::object& progress,
-                  std::uint64_t first, std::uint64_t end, bool asNumbers = false,
+SweepTables Sweep(const experiments::Experiment& experiment, const experiments::OwnMeasures& own, unsigned jobs,
+                  const py::object& progress, std::uint64_t first, std::uint64_t end, bool asNumbers = false,
                   experiments::SweepFolder* folder = nullptr) {
     experiments::CheckMemory(experiment, jobs);
     SweepTables tables;
@@ -170,6 +246,7 @@ SweepTables Sweep(const experiments::Experiment& experiment, unsigned jobs, cons
     options.stepsAs = asNumbers ? experiments::StepsAs::Numbers : experiments::StepsAs::Text;
     // Ctrl+C is seen within a tenth of a second while the runs go on.
     options.poll = CheckSignals;
+    options.ownMeasures = own;
     {
         py::gil_scoped_release released;
         // Python is asked (Ctrl+C, the progress bar) ten times a second, not
@@ -199,6 +276,8 @@ SweepTables Sweep(const experiments::Experiment& experiment, unsigned jobs, cons
             });
         } catch (py::error_already_set& error) {
             pythonError = std::move(error);
+        } catch (const OwnMeasureError& error) {
+            tables.measureError = error.what();
         }
     }
     if (pythonError) throw std::move(*pythonError);
@@ -212,7 +291,7 @@ SweepTables Sweep(const experiments::Experiment& experiment, unsigned jobs, cons
 class Folder {
 public:
     Folder(const std::string& path, const py::dict& experiment, const std::string& mode, const std::string& description)
-        : FExperiment(ExperimentOf(experiment)) {
+        : FExperiment(ExperimentOf(experiment)), FOwn(OwnMeasuresOf(FExperiment, experiment)) {
         const auto folderMode = mode == "resume"      ? experiments::FolderMode::Resume
                                 : mode == "overwrite" ? experiments::FolderMode::Overwrite
                                                       : experiments::FolderMode::Fresh;
@@ -226,12 +305,15 @@ public:
     }
     void Checkpoint(const std::string& fields) { FFolder->Checkpoint(nlohmann::ordered_json::parse(fields)); }
     // The folder's sweep's runs after those it holds, on this machine's threads.
-    std::uint64_t Sweep(unsigned jobs, const py::object& progress) {
-        return ::Sweep(FExperiment, jobs, progress, RunsDone(), UINT64_MAX, false, FFolder.get()).runsDone;
+    // With the error of an own measure that ended it, or none.
+    py::tuple Sweep(unsigned jobs, const py::object& progress) {
+        const SweepTables done = ::Sweep(FExperiment, FOwn, jobs, progress, RunsDone(), UINT64_MAX, false, FFolder.get());
+        return py::make_tuple(done.runsDone, done.measureError.empty() ? py::object(py::none()) : py::str(done.measureError));
     }
 
 private:
     experiments::Experiment FExperiment;
+    experiments::OwnMeasures FOwn;
     std::unique_ptr<experiments::SweepFolder> FFolder;
 };
 
@@ -249,6 +331,7 @@ py::dict Run(const py::dict& given, unsigned jobs) {
     experiments::SweepOptions options;
     options.jobs = jobs;
     options.poll = CheckSignals;
+    options.ownMeasures = OwnMeasuresOf(experiment, given);
     options.framesOf = [&](std::uint64_t) -> experiments::RecordedGrid {
         return [&](std::int64_t step, const StateGrid& grid) {
             recordedSteps.push_back(step);
@@ -447,6 +530,7 @@ PYBIND11_MODULE(_growth, module) {
     if (const std::optional<std::string> problem = growth::KernelSettingProblem())
         throw std::runtime_error("growth: " + *problem);
     static py::exception<experiments::UsageError> usageError(module, "UsageError", PyExc_ValueError);
+    py::register_exception<OwnMeasureError>(module, "MeasureError", PyExc_RuntimeError);
     py::register_exception_translator([](std::exception_ptr raised) {
         try {
             if (raised) std::rethrow_exception(raised);
@@ -462,20 +546,22 @@ PYBIND11_MODULE(_growth, module) {
         "sweep",
         [](const py::dict& experiment, unsigned jobs, const py::object& progress, std::uint64_t first, std::uint64_t end,
            bool numbers) {
-            SweepTables tables = Sweep(ExperimentOf(experiment), jobs, progress, first, end, numbers);
+            const experiments::Experiment e = ExperimentOf(experiment);
+            SweepTables tables = Sweep(e, OwnMeasuresOf(e, experiment), jobs, progress, first, end, numbers);
             py::object stepsTable = py::bytes(tables.steps);
             if (numbers) {
                 const std::vector<std::string> names =
                     HeaderNames(std::string_view(tables.steps).substr(0, tables.steps.size() - 1));
                 stepsTable = py::make_tuple(names, ValuesArray(std::move(tables.stepValues), names.size()));
             }
-            return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone);
+            return py::make_tuple(stepsTable, py::bytes(tables.runs), tables.runsDone,
+                                  tables.measureError.empty() ? py::object(py::none()) : py::str(tables.measureError));
         },
         py::arg("experiment"), py::arg("jobs"), py::arg("progress"), py::arg("first") = 0, py::arg("end") = UINT64_MAX,
         py::arg("numbers") = false,
-        "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done) as the "
-        "command line writes them, or with numbers=True steps.csv as (its names, its values as a rows x columns "
-        "float64 array).");
+        "The two tables of a sweep, or of its runs first to end - 1: (steps.csv, runs.csv, runs done, the error "
+        "of an own measure that ended it or None) as the command line writes them, or with numbers=True steps.csv "
+        "as (its names, its values as a rows x columns float64 array).");
     py::class_<Folder>(module, "Folder", "A growth-batch output folder that a sweep writes, run after run.")
         .def(py::init<const std::string&, const py::dict&, const std::string&, const std::string&>(), py::arg("path"),
              py::arg("experiment"), py::arg("mode"), py::arg("description"))

@@ -44,12 +44,26 @@ from . import _growth
 from ._cluster import ClusterSweepError, EngineMismatch
 
 __all__ = ["Ending", "Result", "Tables", "run", "step", "sweep", "read", "summarize", "build_info", "PartialFolderWarning",
-           "StepError", "MEASURES", "ClusterSweepError", "EngineMismatch"]
+           "StepError", "MeasureError", "MEASURES", "ClusterSweepError", "EngineMismatch", "measure_columns"]
 
 #: The measures the tables can hold, in the order of their columns.
 MEASURES = tuple(name for name, _ in _growth.MEASURE_COLUMNS)
 
 Number = Union[int, float, str]
+
+#: A researcher's own measure failed: it raised, returned no real number or
+#: kept the states it was given. The message names it; ``tables`` holds the
+#: runs finished before it, where a sweep ran (None for one run).
+MeasureError = _growth.MeasureError
+
+# The columns of the tables before the measures.
+_KEY_COLUMNS = ("run", "alpha", "cols", "rows", "seed", "step")
+
+
+def measure_columns(steps: pd.DataFrame) -> list:
+    """The measure columns of a steps table, in their order: the built-in
+    ones, those with a parameter (``top_share:10``) and a researcher's own."""
+    return [name for name in steps.columns if name not in _KEY_COLUMNS]
 
 
 def build_info() -> dict:
@@ -174,7 +188,8 @@ def _steps_frame(names, values) -> pd.DataFrame:
         # Runs from given states have no seed: the column is then missing values.
         if name == "seed" and np.isnan(values[:, k]).any():
             return pd.array([None if np.isnan(v) else int(v) for v in values[:, k]], dtype="Int64")
-        return values[:, k].astype(_STEP_TYPES.get(name, "float64"))
+        # above:X counts cells.
+        return values[:, k].astype(_STEP_TYPES.get(name, "int64" if name.startswith("above:") else "float64"))
     return pd.DataFrame({name: column(k, name) for k, name in enumerate(names)})
 
 
@@ -262,7 +277,7 @@ def _jobs(jobs) -> int:
 
 def run(alpha: Number, seed: Optional[int] = None, size: Optional[Tuple[int, int]] = None, steps: int = 100,
         every: int = 1, until: Union[str, Sequence[str], None] = None, jobs: Optional[int] = None,
-        states=None) -> Result:
+        states=None, measures=None) -> Result:
     """Run the model once.
 
     The grid is seeded as the window's "new setup" seeds it from ``seed``
@@ -302,6 +317,9 @@ def run(alpha: Number, seed: Optional[int] = None, size: Optional[Tuple[int, int
         255 x state rounded, as a seeded grid's (0 where that is no 64-bit
         whole number). The tables' seed column names it by its SHA-256
         (``sha256:...`` in runs.csv, empty in steps.csv).
+    measures : str, dict or sequence of them, optional
+        The measures to record, as :func:`sweep` takes them (default every
+        built-in one).
 
     Returns
     -------
@@ -328,9 +346,11 @@ def run(alpha: Number, seed: Optional[int] = None, size: Optional[Tuple[int, int
     if (seed is None) == (states is None):
         raise ValueError("seed, states: give the seed of a seeded grid, or the states to start from"
                          if seed is None else "states: not with seed: the run starts from the states given")
+    names, own = _measures(measures)
     experiment = {"alpha": [_text(alpha, "alpha")], "size": None if size is None else [_size_text(size)],
                   "seeds": None if seed is None else [_whole(seed, "seed")], "steps": _whole(steps, "steps"),
-                  "every": _whole(every, "every"), "until": _rules(until), "states": _grids(states)}
+                  "every": _whole(every, "every"), "until": _rules(until), "states": _grids(states),
+                  "measures": names, "own_measures": own}
     if experiment["states"] is not None and len(experiment["states"]) != 1:
         raise ValueError("states: give one grid for one run (sweep takes several)")
     found = _engine(_growth.run, experiment, _jobs(jobs))
@@ -448,7 +468,17 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     steps, every : int, optional
         As for :func:`run`.
     measures : sequence of str, optional
-        A choice of :data:`MEASURES` (default all).
+        The measures to record (default every one of :data:`MEASURES`):
+        names of :data:`MEASURES`, measures with a parameter
+        (``"top_share:10"``, the share of the largest 10 % of cells;
+        ``"above:1.5"``, the cells above 1.5; ``"quantile:0.99"``, the
+        state at the 99th percentile), and a dict of your own,
+        ``{"name": function}``: each function is called with the states
+        (a read-only float64 view, rows x columns, no copy: copy it to keep
+        it) at every recorded step and returns a real number, written in
+        its column after the others. A dict alone comes beside every
+        built-in measure; on a cluster the functions travel with the chunks.
+        Stopping rules (``until``) take every one of them.
     jobs : int, optional
         Threads; default all of the machine's processors.
     repetitions, seed : int, optional
@@ -536,8 +566,12 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
     advance = None if bar is None else lambda done: bar.update(done - bar.n)
     try:
         if client is None:
-            (names, values), runs_text, _ = _engine(_growth.sweep, experiment, int(jobs), advance, 0, _ALL_RUNS, True)
-            return Tables(steps=_steps_frame(names, values), runs=_runs_table(runs_text))
+            (names, values), runs_text, _, failed = _engine(_growth.sweep, experiment, int(jobs), advance, 0, _ALL_RUNS,
+                                                            True)
+            tables = Tables(steps=_steps_frame(names, values), runs=_runs_table(runs_text))
+            if failed:
+                raise _measure_error(failed, tables)
+            return tables
         from . import _cluster
         # sweep_rows checks the experiment on this machine before any worker sees it.
         steps_text, runs_text = _engine(_cluster.sweep_rows, client, experiment, total,
@@ -583,13 +617,14 @@ def _sweep_into(out: str, mode: str, experiment: dict, total: int, jobs: int, pr
     folder = _engine(_growth.Folder, out, experiment, mode, json.dumps(description))
     first = folder.runs_done
     bar = _progress_bar(total) if progress else None
+    failed = None
     if bar is not None:
         bar.update(first)
     advance = None if bar is None else lambda done: bar.update(first + done - bar.n)
     ended = False
     try:
         if client is None:
-            _engine(folder.sweep, jobs, advance)
+            _, failed = _engine(folder.sweep, jobs, advance)
         else:
             from . import _cluster
             _engine(_cluster.sweep_into_folder, client, experiment, total, _cluster.chunk_size(total - first, client,
@@ -601,7 +636,17 @@ def _sweep_into(out: str, mode: str, experiment: dict, total: int, jobs: int, pr
         # The runs written stay whole; the metadata says how many there are.
         folder.checkpoint(json.dumps({"ended": _utc_now(), "interrupted": not ended or folder.runs_done != total}))
         del folder  # closes the tables before they are read
+    if failed:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", PartialFolderWarning)
+            raise _measure_error(failed, read(out))
     return read(out)
+
+
+def _measure_error(message: str, tables: Tables) -> MeasureError:
+    error = MeasureError(f"{message}; the {len(tables.runs)} runs before it are kept (in the error's tables)")
+    error.tables = tables
+    return error
 
 
 def _points_table(points) -> Optional[tuple]:
@@ -619,6 +664,26 @@ def _points_table(points) -> Optional[tuple]:
     return columns, rows
 
 
+def _measures(measures) -> Tuple[list, list]:
+    # The measures' names (built-in ones and those with a parameter, as
+    # texts) and the researcher's own as (name, function) pairs: a name, a
+    # dict of functions, or a sequence of both.
+    if isinstance(measures, dict):
+        measures = [measures]
+    names, own = [], []
+    for item in [] if measures is None else [measures] if isinstance(measures, str) else list(measures):
+        if isinstance(item, dict):
+            for name, function in item.items():
+                if not isinstance(name, str) or not callable(function):
+                    raise TypeError(f"measures: {name!r}: {function!r} is not a function of the states")
+                own.append((name, function))
+        elif isinstance(item, str):
+            names.append(item)
+        else:
+            names.append(_text(item, "measures"))
+    return names, own
+
+
 def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None,
                  states=None) -> dict:
     # The experiment as the engine takes it: the command line's texts under
@@ -631,8 +696,7 @@ def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, 
             "repetitions": None if repetitions is None else _whole(repetitions, "repetitions"),
             "seed": None if seed is None else _whole(seed, "seed"), "steps": _whole(steps, "steps"),
             "every": _whole(every, "every"),
-            "measures": _list(measures, "measures",
-                              lambda value, name: value if isinstance(value, str) else _text(value, name)),
+            "measures": _measures(measures)[0], "own_measures": _measures(measures)[1],
             "until": _rules(until), "points": _points_table(points), "states": _grids(states)}
 
 
@@ -792,7 +856,7 @@ def summarize(tables: Tables, at: Union[None, int, str] = None) -> pd.DataFrame:
         if isinstance(at, bool) or not isinstance(at, (int, np.integer)) or at < 0:
             raise ValueError(f"at: {at!r} is not a step: give a step number, 'last' or 'all'")
         step = int(at)
-    measures = [name for name in steps.columns if name in MEASURES]
+    measures = measure_columns(steps)
     names, values = _growth.summarize(
         measures, steps[measures].to_numpy(dtype="float64"), steps["run"].to_numpy(dtype="uint64"),
         steps["step"].to_numpy(dtype="int64"), runs["run"].to_numpy(dtype="uint64"),

@@ -61,7 +61,9 @@ def chunk_rows(experiment: dict, first: int, end: int, identity=None) -> Tuple[b
     after the check and runs another engine refuses the chunk."""
     if identity is not None and tuple(identity) != engine_identity():
         raise _mismatch("running this chunk", engine_identity(), tuple(identity))
-    steps, runs, count = _growth.sweep(experiment, 1, None, first, end)
+    steps, runs, count, failed = _growth.sweep(experiment, 1, None, first, end)
+    if failed:
+        raise _growth.MeasureError(failed)
     return steps.partition(b"\n")[2], runs.partition(b"\n")[2], count
 
 
@@ -109,7 +111,7 @@ def sweep_rows(client, experiment: dict, total: int, chunk: int,
     from distributed import as_completed
 
     # No runs: the headers, and the experiment checked before any chunk is sent.
-    steps_header, runs_header, _ = _growth.sweep(experiment, 1, None, 0, 0)
+    steps_header, runs_header, _, _ = _growth.sweep(experiment, 1, None, 0, 0)
     check_workers(client)
     identity = engine_identity()
     firsts = list(range(first, total, chunk))

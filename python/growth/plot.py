@@ -27,7 +27,7 @@ from typing import Optional, Sequence, Tuple, Union
 import numpy as np
 import pandas as pd
 
-from . import MEASURES, PartialFolderWarning, Result, Tables, _growth, read, run
+from . import MEASURES, PartialFolderWarning, Result, Tables, _growth, measure_columns, read, run
 
 __all__ = ["grid", "measure", "phase", "animate", "main", "MEASURE_NAMES", "PALETTE", "BANDS"]
 
@@ -139,8 +139,8 @@ def _tables(tables: Union[Tables, str, os.PathLike]) -> Tables:
 
 
 def _check_measure(tables: Tables, name: str) -> None:
-    if name not in MEASURES or name not in tables.steps.columns:
-        present = [column for column in MEASURES if column in tables.steps.columns]
+    if name not in measure_columns(tables.steps):
+        present = measure_columns(tables.steps)
         raise ValueError(f"measure: '{name}' is not in the tables (they hold {', '.join(present)})")
 
 
@@ -512,8 +512,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                     "phase diagram, as PNG and SVG, and one run's grid (PNG, SVG) and animation (GIF).")
     parser.add_argument("folder", help="the folder growth-batch --out wrote")
     parser.add_argument("--to", help="where to write the figures (default: FOLDER/figures)")
-    parser.add_argument("--measure", action="append", choices=MEASURES,
-                        help="a measure to draw (repeatable; default: every measure in the tables)")
+    parser.add_argument("--measure", action="append",
+                        help="a measure to draw, one of the tables' columns (repeatable; default: every measure in them)")
     parser.add_argument("--run", type=int, help="the run whose grid and animation to draw (default: the folder's first)")
     parser.add_argument("--size", help="only this grid size, COLSxROWS (default: a panel, or a line, per size)")
     parser.add_argument("--log", choices=("x", "y", "xy"), help="these axes in a log scale")
@@ -555,7 +555,13 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return 1
     out = arguments.to or os.path.join(arguments.folder, "figures")
     os.makedirs(out, exist_ok=True)
-    names = arguments.measure or [column for column in MEASURES if column in tables.steps.columns]
+    names = arguments.measure or measure_columns(tables.steps)
+    for name in names:
+        # A name of no measure at all (a known one these tables lack is said below).
+        if name not in MEASURES and ":" not in name and name not in measure_columns(tables.steps):
+            print(f"growth-plot: argument --measure: invalid choice: '{name}' (the tables hold "
+                  f"{', '.join(measure_columns(tables.steps))})", file=sys.stderr)
+            return 2
     written = []
 
     part = tables.runs.attrs.get("runs_done", 0) < tables.runs.attrs.get("runs_total", 0)
@@ -566,7 +572,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             figure.suptitle(f"{tables.runs.attrs['runs_done']} of {tables.runs.attrs['runs_total']} runs "
                             "(a partial folder)", fontsize="medium", color="#b00000")
         for kind in kinds:
-            path = os.path.join(out, f"{name}.{kind}")
+            # A measure with a parameter (top_share:10) names its file without the colon.
+            path = os.path.join(out, f"{name.replace(':', '_')}.{kind}")
             figure.savefig(path, dpi=100, metadata={"Date": None} if kind == "svg" else None)
             written.append(path)
 

@@ -13,6 +13,7 @@ import sys
 import threading
 import time
 
+import numpy as np
 import pandas as pd
 import pytest
 
@@ -302,3 +303,24 @@ def test_a_cluster_with_tls_runs_a_sweep_only_for_a_client_with_its_certificate(
         assert ended, "a connection without a certificate was served"
     finally:
         started.stop()
+
+
+def test_own_measures_and_given_grids_travel_with_the_chunks(cluster):
+    # Functions defined here reach the workers by value (cloudpickle), as a
+    # notebook's do.
+    def top_tenth(states):
+        ordered = np.sort(states.ravel())[::-1]
+        return float(ordered[:int(np.ceil(ordered.size / 10))].sum() / ordered.sum())
+
+    grids = [growth.run(1.2, seed, size=(9, 7), steps=0).states[0] for seed in (3, 4, 5)]
+    experiment = dict(alpha=[1.1, 1.3, 1.5], states=grids, steps=12, every=3,
+                      measures=["gini", "top_share:20", {"top_tenth": top_tenth, "cells": lambda s: s.size}])
+    with distributed.Client(cluster.address, timeout=60) as client:
+        client.wait_for_workers(2, timeout=60)
+        on_cluster = growth.sweep(**experiment, client=client, chunk_runs=2, progress=False)
+    local = growth.sweep(**experiment, jobs=2, progress=False)
+    pd.testing.assert_frame_equal(on_cluster.steps, local.steps, check_exact=True)
+    pd.testing.assert_frame_equal(on_cluster.runs, local.runs, check_exact=True)
+    assert (on_cluster.steps["cells"] == 63).all()
+    first = growth.run(1.1, states=grids[0], steps=12, every=3)
+    assert list(on_cluster.steps["top_tenth"][:len(first.steps)]) == [top_tenth(states) for states in first.states]

@@ -578,3 +578,96 @@ def test_a_bad_grid_is_one_line(call, words):
     with pytest.raises(ValueError) as raised:
         call()
     assert words in str(raised.value) and "\n" not in str(raised.value)
+
+
+def _top_tenth(states):
+    ordered = np.sort(states.ravel())[::-1]
+    return float(ordered[:int(np.ceil(ordered.size / 10))].sum() / ordered.sum())
+
+
+def test_measures_with_a_parameter_and_one_s_own_are_the_numbers_of_the_recorded_grids(tmp_path):
+    from fractions import Fraction
+    own = {"top_tenth": _top_tenth, "cells_over_2": lambda states: int((states > 2).sum())}
+    result = growth.run(1.4, 5, size=(17, 11), steps=9, every=2,
+                        measures=["gini", "top_share:10", "above:1.5", "quantile:0.99", own])
+    assert growth.measure_columns(result.measures) == ["gini", "top_share:10", "above:1.5", "quantile:0.99",
+                                                      "top_tenth", "cells_over_2"]
+    for k, states in enumerate(result.states):
+        row = result.measures.iloc[k]
+        ordered = np.sort(states.ravel())
+        top = ordered[-int(np.ceil(ordered.size * Fraction(10, 100))):]
+        exact = sum(map(Fraction, top)) / sum(map(Fraction, ordered))
+        assert abs(row["top_share:10"] - float(exact)) <= np.spacing(float(exact))
+        assert row["above:1.5"] == (states > 1.5).sum()
+        assert row["quantile:0.99"] == np.quantile(states, 0.99, method="inverted_cdf")
+        assert row["top_tenth"] == _top_tenth(states) and row["cells_over_2"] == (states > 2).sum()
+    # The same columns from growth-batch, where they are its own; any number of threads.
+    tables = growth.sweep(alpha=[1.1, 1.4], seeds="0:5", steps=9, every=2, measures=["top_share:10", "quantile:0.5", own],
+                          jobs=3, progress=False)
+    alone = growth.sweep(alpha=[1.1, 1.4], seeds="0:5", steps=9, every=2, measures=["top_share:10", "quantile:0.5", own],
+                         jobs=1, progress=False)
+    pd.testing.assert_frame_equal(tables.steps, alone.steps, check_exact=True)
+    cli = batch(tmp_path / "cli", "--alpha", "1.1,1.4", "--seeds", "0:5", "--steps", "9", "--every", "2",
+                "--measures", "top_share:10,quantile:0.5")
+    pd.testing.assert_frame_equal(cli.steps, tables.steps.drop(columns=list(own)), check_exact=True)
+    summary = growth.summarize(tables)
+    assert {"top_tenth_mean", "top_share:10_median", "cells_over_2_q3"} <= set(summary.columns)
+
+
+def test_a_rule_on_one_s_own_measure_stops_the_run_where_it_holds():
+    result = growth.run(1.9, 3, steps=50, measures={"top_tenth": _top_tenth}, until="top_tenth>=0.5")
+    assert result.ending.outcome == "stopped"
+    values = [_top_tenth(states) for states in result.states]
+    assert values[-1] >= 0.5 and all(value < 0.5 for value in values[:-1])
+    ruled = growth.run(1.9, 3, steps=50, measures=["gini"], until="top_share:10>=0.5")
+    assert ruled.ending.steps_done == result.ending.steps_done and growth.measure_columns(ruled.measures) == ["gini"]
+
+
+@pytest.mark.parametrize("function, says", [
+    (lambda states: 1 / 0, "measure 'bad' raised ZeroDivisionError: division by zero"),
+    (lambda states: "high", "measure 'bad' returned 'high', not a real number"),
+    (lambda states: None, "measure 'bad' returned None, not a real number"),
+    (lambda states: states * 2, "returned an object of type ndarray, not a real number"),
+    (lambda states: 1 + 2j, "returned (1+2j), not a real number"),
+    (lambda states: True, "returned True, not a real number"),
+    (lambda states: _KEPT.append(states) or 1.0, "measure 'bad' kept the states it was given"),
+])
+def test_a_measure_that_fails_is_one_line_naming_it_and_the_finished_runs_are_kept(tmp_path, function, says):
+    calls = []
+
+    def bad(states):
+        # The first few runs' steps go well.
+        calls.append(1)
+        return 0.5 if len(calls) <= 12 else function(states)
+
+    with pytest.raises(growth.MeasureError) as raised:
+        growth.sweep(alpha=1.2, seeds="0:9", steps=3, measures={"bad": bad}, jobs=1, progress=False)
+    assert says in str(raised.value) and "\n" not in str(raised.value)
+    assert list(raised.value.tables.runs["run"]) == [0, 1, 2]
+    calls.clear()
+    with pytest.raises(growth.MeasureError) as raised:
+        growth.sweep(alpha=1.2, seeds="0:9", steps=3, measures={"bad": bad}, jobs=1, progress=False, out=tmp_path / "f")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", growth.PartialFolderWarning)
+        assert list(growth.read(tmp_path / "f").runs["run"]) == [0, 1, 2]
+    # growth-batch has no Python function to resume it with.
+    done = subprocess.run([BATCH, "--resume", "--out", str(tmp_path / "f")], capture_output=True, text=True)
+    assert done.returncode == 2 and "the measure 'bad' is a Python function" in done.stderr
+
+
+_KEPT = []
+
+
+@pytest.mark.parametrize("measures, error, words", [
+    ({"gini": lambda s: 1.0}, ValueError, "'gini' is a built-in one's name"),
+    ({"a b": lambda s: 1.0}, ValueError, "'a b' is no measure's name"),
+    ({"step": lambda s: 1.0}, ValueError, "'step' is a column of the tables already"),
+    ({"x": 3}, TypeError, "'x': 3 is not a function of the states"),
+    (["top_share:0"], ValueError, "is not a percentage above 0"),
+    (["quantile:2"], ValueError, "is not a fraction from 0 to 1"),
+    (["top_share:10", "top_share:10.0"], ValueError, "'top_share:10.0' is 'top_share:10' again"),
+])
+def test_bad_measures_are_one_line(measures, error, words):
+    with pytest.raises(error) as raised:
+        growth.run(1.9, 1, steps=2, measures=measures)
+    assert words in str(raised.value) and "\n" not in str(raised.value)

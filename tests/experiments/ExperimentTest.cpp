@@ -385,3 +385,24 @@ TEST(Experiment, AFileThatDoesNotParseOrHoldsTheWrongThingsIsRefused) {
         }
     }
 }
+
+TEST(Experiment, RulesOnMeasuresWithAParameterComputeThemWithoutRecordingThemAndFindTheRecordedOnes) {
+    ExperimentTexts texts;
+    texts.measures = {"gini", "top_share:10"};
+    texts.until = {"top_share:10.0>=0.5", "quantile:0.5<=0.001"};
+    const Experiment e = MakeExperiment(texts);
+    EXPECT_EQ(e.measures.Names(), (std::vector<std::string_view>{"gini", "top_share:10"}));
+    // The recorded extra keeps its place; the rule's own comes after it.
+    EXPECT_EQ(e.computed.Names(), (std::vector<std::string_view>{"gini", "top_share:10", "quantile:0.5"}));
+    EXPECT_EQ(e.until[0].measure, (MeasureRef{std::nullopt, 0}));
+    EXPECT_EQ(e.until[1].measure, (MeasureRef{std::nullopt, 1}));
+    // The file keeps the texts and reads back into the same experiment.
+    const Experiment again = ReadExperimentJson(ExperimentJson(e), "experiment.json");
+    EXPECT_EQ(ExperimentJson(again), ExperimentJson(e));
+    EXPECT_EQ(again.computed.Names(), e.computed.Names());
+    for (const char* bad : {"top_share:0>=1", "foo:1>=1", "foo>=1"}) {
+        ExperimentTexts wrong;
+        wrong.until = {bad};
+        EXPECT_THROW(MakeExperiment(wrong), UsageError) << bad;
+    }
+}

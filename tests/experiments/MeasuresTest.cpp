@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Measures.h"
+#include "Texts.h"
 #include "Random.h"
 #include "StateGrid.h"
 
@@ -116,4 +117,59 @@ TEST(Measures, TheGiniCoefficientFollowsTheOrderWhenItChanges) {
         EXPECT_EQ(kept.Of(GridOf(x, 3))[Measure::Gini], fresh.Of(GridOf(x, 3))[Measure::Gini]);
         EXPECT_NEAR(kept.Of(GridOf(x, 3))[Measure::Gini], ReferenceOf(x).gini, 1e-15);
     }
+}
+
+// The measures with a parameter on grids whose values are counted by hand:
+// the cells a percentage or a fraction takes, the boundaries of their
+// ranges, and grids that hold no shares.
+TEST(Measures, WithAParameterTakeTheCellsTheirDecimalNamesAndNoneOfAGridWithoutShares) {
+    const std::vector<double> ten = {5, 1, 9, 3, 7, 2, 8, 4, 10, 6};  // sum 55
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> states;
+        const char* measure;
+        double expected;
+    } cases[] = {
+        {ten, "top_share:10", 10.0 / 55},      // one cell
+        {ten, "top_share:10.5", 19.0 / 55},    // ceil(1.05) = 2 cells
+        {ten, "top_share:20", 19.0 / 55},      // exactly 2
+        {ten, "top_share:0.001", 10.0 / 55},   // at least one
+        {ten, "top_share:100", 1},
+        {ten, "top_share:50", 40.0 / 55},
+        {ten, "quantile:0", 1},                // the least
+        {ten, "quantile:0.1", 1},              // ceil(1) = the first
+        {ten, "quantile:0.1000000000000001", 2},  // just above a tenth: the second
+        {ten, "quantile:0.5", 5},
+        {ten, "quantile:0.99", 10},
+        {ten, "quantile:1", 10},
+        {ten, "above:5", 5},
+        {ten, "above:4.999", 6},
+        {ten, "above:-1e-400", 10},           // -0: every cell
+        {ten, "above:10", 0},
+        {{0, 0, 0, 0}, "top_share:50", nan},  // no total
+        {{0, 0, 0, 0}, "quantile:0.5", 0},
+        {{1, -1, 2, 3}, "top_share:50", nan},  // a negative state: no shares
+        {{1, -1, 2, 3}, "quantile:0.5", nan},
+        {{1, -1, 2, 3}, "above:0", 3},
+        {{1, nan, 2, 3}, "quantile:0.5", nan},
+        {{1, nan, 2, 3}, "above:0", 3},
+        {{1e308, 1e308, 1e308, 1e308}, "top_share:50", 0.5},  // no overflow in the total
+        {{4.9e-324, 4.9e-324, 9.9e-324, 4.9e-324}, "top_share:25", 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measure);
+        const MeasureSet set = MeasureSet::Parse({c.measure}, "--measures");
+        ASSERT_EQ(set.Extras().size(), 1u);
+        EXPECT_EQ(set.Names(), std::vector<std::string_view>{c.measure});
+        MeasureCalculator calculator(set);
+        const double got = calculator.Of(GridOf(c.states, 2)).extras.at(0);
+        if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(got)) << got;
+        else EXPECT_EQ(got, c.expected);
+    }
+    // The same measure twice by two texts, and texts that name none.
+    for (const char* bad : {"top_share:0", "top_share:100.0001", "top_share:-1", "quantile:1.0000001", "quantile:x",
+                            "above:nan", "above:inf", "share:10", "top_share:"})
+        EXPECT_THROW(MeasureSet::Parse({bad}, "--measures"), UsageError) << bad;
+    EXPECT_THROW(MeasureSet::Parse({"top_share:10", "top_share:10.00"}, "--measures"), UsageError);
+    EXPECT_THROW(MeasureSet::Parse({"above:1.5", "above:15e-1"}, "--measures"), UsageError);
 }
