@@ -45,6 +45,17 @@ MEASURE_NAMES = {
     "zero_cells": "cells at 0",
 }
 
+def _axis_label(measure: str) -> str:
+    # A built-in measure with what it is, one with a parameter said in
+    # words, one's own by its name.
+    if measure in MEASURE_NAMES:
+        return f"{measure} ({MEASURE_NAMES[measure]})"
+    kind, _, parameter = measure.partition(":")
+    words = {"top_share": f"share of the largest {parameter} % of cells", "above": f"cells above {parameter}",
+             "quantile": f"the states' {parameter} quantile"}
+    return f"{measure} ({words[kind]})" if parameter and kind in words else measure
+
+
 # Above this many cells a grid is drawn as an image of its fills: the
 # outlines would be thinner than a pixel.
 _OUTLINED_CELLS = 250 * 250
@@ -335,7 +346,7 @@ def measure(tables: Union[Tables, str, os.PathLike], measure: str = "max_share",
                                    xytext=(-2, 4), ha="right", fontsize="x-small", color=colour).set_gid(f"runs alpha={texts[alpha]}")
         seeds = int((chosen["runs"] + chosen["failed"] + chosen["stopped"]).max())
         panel.set_xlabel("step")
-        panel.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]})")
+        panel.set_ylabel(_axis_label(measure))
         panel.set_title(f"{cols} x {rows} cells, {seeds} seeds", fontsize="medium")
         _scales(panel, log)
         if legend:
@@ -434,7 +445,7 @@ def phase(tables: Union[Tables, str, os.PathLike], measure: str = "max_share", a
             ax.set_xlim(low - 0.03 * (high - low), high + 0.03 * (high - low))
     ax.set_xlabel("alpha")
     step = "at each run's last step" if at == "last" else f"at step {at}"
-    ax.set_ylabel(f"{measure} ({MEASURE_NAMES[measure]}) {step}")
+    ax.set_ylabel(f"{_axis_label(measure)} {step}")
     seeds = int((summary["runs"] + summary["failed"] + (summary["stopped"] if at != "last" else 0)).max())
     ax.set_title(f"{BANDS[band][3]} over {seeds} seeds", fontsize="medium")
     _scales(ax, log)
