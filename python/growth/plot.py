@@ -51,8 +51,8 @@ def _axis_label(measure: str) -> str:
     if measure in MEASURE_NAMES:
         return f"{measure} ({MEASURE_NAMES[measure]})"
     kind, _, parameter = measure.partition(":")
-    words = {"top_share": f"share of the largest {parameter} % of cells", "above": f"cells above {parameter}",
-             "quantile": f"the states' {parameter} quantile"}
+    words = {"top_share": f"largest {parameter} %'s share", "above": f"cells above {parameter}",
+             "quantile": f"{parameter} quantile"}
     return f"{measure} ({words[kind]})" if parameter and kind in words else measure
 
 
