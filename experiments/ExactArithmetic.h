@@ -30,6 +30,24 @@ inline void TwoProduct(double a, double b, double& p, double& e) {
     e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
+// Neumaier's compensated sum: the rounding error of every addition is kept
+// apart, so that sum + correction is the sum of N terms to within some
+// N 2^-106 of it instead of N 2^-53.
+class CompensatedSum {
+public:
+    void Add(double x) {
+        const double t = FSum + x;
+        FCorrection += std::fabs(FSum) >= std::fabs(x) ? (FSum - t) + x : (x - t) + FSum;
+        FSum = t;
+    }
+    double Value() const { return FSum + FCorrection; }
+    double Sum() const { return FSum; }
+    double Correction() const { return FCorrection; }
+
+private:
+    double FSum = 0, FCorrection = 0;
+};
+
 // h + l with |l| at most half an ulp of h: about 106 bits. The operations
 // below are within some 2^-104 of their exact results (Dekker's and
 // Knuth's algorithms).

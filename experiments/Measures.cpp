@@ -20,24 +20,6 @@ namespace experiments {
 
 namespace {
 
-// Neumaier's compensated sum: the rounding error of every addition is kept
-// apart, so that sum + correction is the sum of N terms to within some
-// N 2^-106 of it instead of N 2^-53.
-class CompensatedSum {
-public:
-    void Add(double x) {
-        const double t = FSum + x;
-        FCorrection += std::fabs(FSum) >= std::fabs(x) ? (FSum - t) + x : (x - t) + FSum;
-        FSum = t;
-    }
-    double Value() const { return FSum + FCorrection; }
-    double Sum() const { return FSum; }
-    double Correction() const { return FCorrection; }
-
-private:
-    double FSum = 0, FCorrection = 0;
-};
-
 // The mean of the scaled states as high + low: the compensated sum divided
 // by the cell count, the remainder of the first division carried into the
 // second, so that high + low is within some 2^-100 of the exact mean.

@@ -1,5 +1,7 @@
 #include "Summary.h"
 
+#include "ExactArithmetic.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,15 +17,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Neumaier's compensated sum, in the values' order.
-double CompensatedSum(const std::vector<double>& values) {
-    double sum = 0, compensation = 0;
-    for (double v : values) {
-        const double t = sum + v;
-        compensation += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
-        sum = t;
-    }
-    return sum + compensation;
+// The compensated sum of the values, in their order.
+double SumOf(const std::vector<double>& values) {
+    CompensatedSum sum;
+    for (double v : values) sum.Add(v);
+    return sum.Value();
 }
 
 // NumPy's linear quantile of sorted values: the virtual index (n - 1) p
@@ -48,13 +46,13 @@ std::vector<double> Statistics(const std::vector<double>& given) {
     const std::size_t n = values.size();
     if (n == 0) return std::vector<double>(8, kNaN);
     const double count = static_cast<double>(n);
-    const double mean = CompensatedSum(values) / count;
+    const double mean = SumOf(values) / count;
     double sd = kNaN, se = kNaN, low = kNaN, high = kNaN;
     if (n >= 2) {
         std::vector<double> squares;
         squares.reserve(n);
         for (double v : values) squares.push_back((v - mean) * (v - mean));
-        sd = std::sqrt(CompensatedSum(squares) / (count - 1));
+        sd = std::sqrt(SumOf(squares) / (count - 1));
         se = sd / std::sqrt(count);
         const double half = StudentT95(n - 1) * se;
         low = mean - half;
