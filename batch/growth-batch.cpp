@@ -24,6 +24,7 @@
 
 #include "BatchSystem.h"
 #include "Experiment.h"
+#include "ExperimentFile.h"
 #include "GridPicture.h"
 #include "GrowthKernel.h"
 #include "Exceptions.h"

@@ -15,6 +15,7 @@
 #include "Extended.h"
 #include "Measures.h"
 #include "Points.h"
+#include "Seeds.h"
 #include "StartStates.h"
 #include "StopRule.h"
 #include "Texts.h"
@@ -38,43 +39,6 @@ struct GridSize {
     std::int32_t cols = 20;
     std::int32_t rows = 20;
 };
-
-// The seeds of an experiment: listed (values and integer ranges, no seed
-// twice), or derived from one seed for a number of repetitions: seed k of S
-// is M(M(k xor a) xor b), M a bijection of the 32-bit integers and a, b the
-// low and high halves of SplitMix64's output for S, so that the seeds of
-// up to 2^32 repetitions are all different (the derivation of tables
-// version 2; before it, seed k was the low half of SplitMix64's output for
-// S x 2^32 + k, which repeats seeds).
-class SeedSet {
-public:
-    static SeedSet Listed(const std::vector<std::string>& items, const std::string& option);
-    static SeedSet Derived(std::uint64_t repetitions, std::uint32_t seed);
-
-    std::uint64_t Count() const { return FCount; }
-    std::uint32_t At(std::uint64_t index) const;
-    bool IsDerived() const { return FDerived; }
-    const std::vector<std::string>& Items() const { return FItems; }
-    std::uint32_t BaseSeed() const { return FBaseSeed; }
-
-private:
-    struct Segment {
-        std::uint64_t first;  // index of its first seed among all
-        std::int64_t start;
-        std::int64_t step;
-        std::uint64_t count;
-    };
-    bool FDerived = false;
-    std::vector<std::string> FItems;
-    std::uint32_t FBaseSeed = 0;
-    std::uint64_t FCount = 0;
-    std::vector<Segment> FSegments;
-};
-
-// The seed the k-th repetition of seed S runs with.
-std::uint32_t DerivedSeed(std::uint32_t seed, std::uint64_t k);
-// Which derivation DerivedSeed is, as metadata.json records it.
-inline constexpr int kSeedDerivation = 2;
 
 // A point of an experiment given by points: its alpha and size (indices
 // into the experiment's lists) and where its seeds come from.
@@ -140,22 +104,6 @@ struct ExperimentTexts {
 
 // Reads and checks every text; throws UsageError naming the option.
 Experiment MakeExperiment(const ExperimentTexts& texts);
-
-// The experiment file: JSON with the keys alpha, size, seeds (or
-// repetitions and seed), steps, every, measures and until, each as on the
-// command line; or points (a list of objects with alpha, size and seed or
-// repetitions) instead of alpha and size; or states (a list of .npy or CSV
-// files, each a name or {"file": name, "sha256": its grid's digest}, found
-// beside the experiment file) instead of size and seeds. Throws UsageError
-// naming the file.
-Experiment ReadExperimentJson(const std::string& json, const std::string& fileName);
-// The file that ReadExperimentJson reads back into the same experiment.
-std::string ExperimentJson(const Experiment& experiment);
-// What differs between two experiments, field by field as their files give
-// them, named by the command line's options: "--steps 50 there, 100 here;
-// --until max_share>=0.9 there, none here". Empty when they are the same.
-std::string ExperimentDifferences(const Experiment& there, const Experiment& here, const std::string& thereName = "there",
-                                  const std::string& hereName = "here");
 
 // The parts of a run, from its index in the run order.
 struct RunParameters {

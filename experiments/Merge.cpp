@@ -1,4 +1,5 @@
 #include "Merge.h"
+#include "ExperimentFile.h"
 
 #include <map>
 

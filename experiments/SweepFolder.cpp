@@ -1,4 +1,5 @@
 #include "SweepFolder.h"
+#include "ExperimentFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "SweepRecord.h"
+#include "ExperimentFile.h"
 
 #include <algorithm>
 #include <array>

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Experiment.h"
+#include "ExperimentFile.h"
 #include "GrowthKernel.h"
 #include "GrowthStep.h"
 #include "Measures.h"

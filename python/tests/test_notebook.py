@@ -35,7 +35,7 @@ def test_the_notebook_runs_and_draws_every_figure(tmp_path, monkeypatch):
               if output.output_type == "error"]
     assert not errors
     cells = figure_cells(notebook)
-    assert len(cells) == 4
+    assert len(cells) == 5  # the grid, the steps, the phase diagram, the own measure, the animation
     for cell in cells:
         assert figures_of(cell), cell.source
     assert (tmp_path / "growth.gif").stat().st_size > 0

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Experiment.h"
+#include "ExperimentFile.h"
 
 using namespace experiments;
 

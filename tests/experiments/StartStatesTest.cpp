@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "Experiment.h"
+#include "ExperimentFile.h"
 #include "Run.h"
 #include "Sha256.h"
 #include "StartStates.h"

@@ -17,6 +17,7 @@
 
 #include "GrowthKernel.h"
 #include "Merge.h"
+#include "ExperimentFile.h"
 #include "Sha256.h"
 #include "Sweep.h"
 #include "SweepFolder.h"
