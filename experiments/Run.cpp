@@ -9,6 +9,7 @@
 #include "Tables.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <stdexcept>
 #include <limits>
@@ -97,135 +98,87 @@ std::vector<std::int64_t> RecordedSteps(const Experiment& e, std::int64_t stepsD
     return steps;
 }
 
-std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
-                                  const RecordedGrid& recorded, StepsAs stepsAs, unsigned stepThreads,
-                                  const OwnMeasures& ownMeasures) {
-    const RunParameters p = RunAt(e, run);
-    const AlphaValue& alpha = e.alphas[p.alphaIndex];
-    const GridSize size = e.sizes[p.sizeIndex];
+namespace {
 
-    RunRows rows;
-    rows.run = run;
-    const std::string prefix = StepsRowPrefix(e, p);
-    const double seedNumber = p.start ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(p.seed);
-    const double numberPrefix[] = {static_cast<double>(run), alpha.Column(), static_cast<double>(size.cols),
-                                   static_cast<double>(size.rows), seedNumber};
-
-    // The stop is looked at before every few tens of thousands of cells of
-    // every pass (seeding, both passes of a step, the measures), so that a
-    // run of any size ends within a fraction of a second of it.
-    auto pulse = [stop] {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw RunStopped{};
-    };
-    auto seeded = [&] {
-        if (p.start) return GivenGrid(e.starts[*p.start]);
-        StateGrid grid(size.cols, size.rows);
-        rtl::RandomGenerator generator(p.seed);
-        growth::SeedGrid(grid, generator, pulse);
-        return grid;
-    };
-    // The alpha a step reads for every cell: the value given once. One that
-    // no double holds is stored anew, which raises the window's EOverflow.
-    auto alphaForCell = [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); };
-    auto step = [&](StateGrid& grid, std::size_t& cell) {
-        growth::StepGrid(grid, alphaForCell, pulse, cell, nullptr, stepThreads);
-    };
-
-    // Recorded steps compute the recorded measures and the rules' (one
-    // pass); the steps between compute only the rules' measures.
-    // The rules' calculator has the extras at the same places as the full one.
-    MeasureSet ruled;
-    bool rulesOwn = false, rulesExtra = false;
-    for (const StopRule& rule : e.until) {
-        if (rule.measure.builtin) ruled = ruled.With(*rule.measure.builtin);
-        else rulesExtra = true;
-        rulesOwn = rulesOwn || (!rule.measure.builtin && e.computed.Extras()[rule.measure.extra].kind == ExtraKind::Own);
+// The measures a run computes: at a recorded step every one of the
+// experiment's (one pass), between them only those of the rules, and the
+// front end's own where they are wanted.
+class RunMeasures {
+public:
+    RunMeasures(const Experiment& e, const std::function<void()>& pulse, const OwnMeasures& own)
+        : FOwn(own), FAll(e.computed, pulse), FRules(RulesOf(e), pulse) {
+        for (const ExtraMeasure& m : e.computed.Extras()) FAnyOwn = FAnyOwn || m.kind == ExtraKind::Own;
+        for (const StopRule& rule : e.until)
+            FRulesOwn = FRulesOwn || (!rule.measure.builtin && e.computed.Extras()[rule.measure.extra].kind == ExtraKind::Own);
     }
-    if (rulesExtra)
-        for (const ExtraMeasure& extra : e.computed.Extras()) ruled = ruled.WithExtra(extra, "--until");
-    MeasureCalculator calculator(e.computed, pulse);
-    MeasureCalculator ruleCalculator(ruled, pulse);
-    // The front end's own measures, into the extras the calculator leaves them.
-    const bool anyOwn = std::any_of(e.computed.Extras().begin(), e.computed.Extras().end(),
-                                    [](const ExtraMeasure& m) { return m.kind == ExtraKind::Own; });
-    auto measured = [&](MeasureCalculator& from, const StateGrid& grid, bool own) {
-        MeasureValues values = from.Of(grid);
-        if (own && anyOwn) {
-            if (!ownMeasures) throw std::logic_error("a run of measures of its front end's own without them");
-            ownMeasures(grid, values.extras);
+    MeasureValues All(const StateGrid& grid) { return Of(FAll, grid, true); }
+    MeasureValues Rules(const StateGrid& grid) { return Of(FRules, grid, FRulesOwn); }
+
+private:
+    // The rules' measures, with every extra at its place among the full set's.
+    static MeasureSet RulesOf(const Experiment& e) {
+        MeasureSet ruled;
+        bool extras = false;
+        for (const StopRule& rule : e.until) {
+            if (rule.measure.builtin) ruled = ruled.With(*rule.measure.builtin);
+            else extras = true;
+        }
+        if (extras)
+            for (const ExtraMeasure& extra : e.computed.Extras()) ruled = ruled.WithExtra(extra, "--until");
+        return ruled;
+    }
+    MeasureValues Of(MeasureCalculator& calculator, const StateGrid& grid, bool own) {
+        MeasureValues values = calculator.Of(grid);
+        if (own && FAnyOwn) {
+            if (!FOwn) throw std::logic_error("a run of measures of its front end's own without them");
+            FOwn(grid, values.extras);
         }
         return values;
-    };
-    auto record = [&](std::int64_t at, const MeasureValues& values, const StateGrid& grid) {
-        if (stepsAs == StepsAs::Numbers) {
-            rows.stepNumbers.insert(rows.stepNumbers.end(), std::begin(numberPrefix), std::end(numberPrefix));
-            rows.stepNumbers.push_back(static_cast<double>(at));
-            AppendMeasureNumbers(rows.stepNumbers, e.measures, values);
-        } else {
-            rows.steps += prefix;
-            rows.steps += std::to_string(at);
-            AppendMeasures(rows.steps, e.measures, values);
-            rows.steps += '\n';
-        }
-        if (recorded) recorded(at, grid);
-    };
-    // Step `at` done: recorded when due, the rules looked at; whether one
-    // of them holds, in which case the step is recorded too.
-    auto reached = [&](std::int64_t at, bool due, const StateGrid& grid) {
-        if (!due && e.until.empty()) return false;
-        MeasureValues values = due ? measured(calculator, grid, true) : measured(ruleCalculator, grid, rulesOwn);
-        const bool stop = AnyHolds(e.until, values);
-        if (stop && !due) values = measured(calculator, grid, true);
-        if (due || stop) record(at, values, grid);
-        return stop;
-    };
-    // The steps, then the last step done recorded; throws RunStopped.
-    auto steps = [&]() {
-        StateGrid grid = seeded();
-        RunOutcome& outcome = rows.outcome;
-        outcome.stopped = reached(0, true, grid);
-        for (std::int64_t k = 1; k <= e.steps && !outcome.stopped; ++k) {
-            std::size_t cell = growth::kBeforeSecondPass;
-            try {
-                step(grid, cell);
-            } catch (const Exception& error) {
-                outcome.failed = true;
-                outcome.errorStep = k;
-                if (cell != growth::kBeforeSecondPass) {
-                    outcome.errorCol = static_cast<std::int32_t>(cell % static_cast<std::size_t>(size.cols));
-                    outcome.errorRow = static_cast<std::int32_t>(cell / static_cast<std::size_t>(size.cols));
-                }
-                outcome.errorKind = error.ClassName();
-                outcome.errorMessage = rtl::ReportText(error.Message());
-                break;
-            }
-            outcome.stepsDone = k;
-            outcome.stopped = reached(k, k % e.every == 0 || k == e.steps, grid);
-        }
-        // The last step done is always recorded. When it was not, the failed
-        // step has changed part of its grid: the run is repeated up to it,
-        // which gives the same bits, rather than every step keeping a copy
-        // for this case.
-        if (outcome.failed && outcome.stepsDone % e.every != 0) {
-            StateGrid again = seeded();
-            for (std::int64_t k = 1; k <= outcome.stepsDone; ++k) {
-                std::size_t cell = growth::kBeforeSecondPass;
-                step(again, cell);
-            }
-            record(outcome.stepsDone, measured(calculator, again, true), again);
-        }
-        outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
-    };
-    try {
-        pulse();
-        steps();
-    } catch (const RunStopped&) {
-        return std::nullopt;
     }
-    const RunOutcome& outcome = rows.outcome;
 
-    std::string& r = rows.runRow;
-    r = RunsRowPrefix(e, p) + std::to_string(outcome.stepsDone) + "," + (outcome.failed ? "failed" : outcome.stopped ? "stopped" : "completed") + ",";
+    const OwnMeasures& FOwn;
+    MeasureCalculator FAll, FRules;
+    bool FAnyOwn = false, FRulesOwn = false;
+};
+
+// The rows of a run's recorded steps, as text or as numbers, and its grids
+// handed to `recorded`.
+class StepRecorder {
+public:
+    StepRecorder(const Experiment& e, const RunParameters& p, StepsAs as, const RecordedGrid& recorded, RunRows& rows)
+        : FMeasures(e.measures), FAs(as), FRecorded(recorded), FRows(rows), FPrefix(StepsRowPrefix(e, p)) {
+        const GridSize size = e.sizes[p.sizeIndex];
+        FNumberPrefix = {static_cast<double>(p.run), e.alphas[p.alphaIndex].Column(), static_cast<double>(size.cols),
+                         static_cast<double>(size.rows),
+                         p.start ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(p.seed)};
+    }
+    void Record(std::int64_t at, const MeasureValues& values, const StateGrid& grid) {
+        if (FAs == StepsAs::Numbers) {
+            FRows.stepNumbers.insert(FRows.stepNumbers.end(), FNumberPrefix.begin(), FNumberPrefix.end());
+            FRows.stepNumbers.push_back(static_cast<double>(at));
+            AppendMeasureNumbers(FRows.stepNumbers, FMeasures, values);
+        } else {
+            FRows.steps += FPrefix;
+            FRows.steps += std::to_string(at);
+            AppendMeasures(FRows.steps, FMeasures, values);
+            FRows.steps += '\n';
+        }
+        if (FRecorded) FRecorded(at, grid);
+    }
+
+private:
+    const MeasureSet& FMeasures;
+    StepsAs FAs;
+    const RecordedGrid& FRecorded;
+    RunRows& FRows;
+    std::string FPrefix;
+    std::array<double, 5> FNumberPrefix{};
+};
+
+// runs.csv's row of a run that ended so.
+std::string RunRow(const Experiment& e, const RunParameters& p, const RunOutcome& outcome) {
+    std::string r = RunsRowPrefix(e, p) + std::to_string(outcome.stepsDone) + "," +
+                    (outcome.failed ? "failed" : outcome.stopped ? "stopped" : "completed") + ",";
     if (outcome.failed) {
         r += std::to_string(outcome.errorStep) + ",";
         if (outcome.errorCol) r += std::to_string(*outcome.errorCol) + "," + std::to_string(*outcome.errorRow);
@@ -235,7 +188,118 @@ std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const 
     } else {
         r += ",,,,";
     }
-    r += "," + outcome.finalDigest + "\n";
+    return r + "," + outcome.finalDigest + "\n";
+}
+
+// One run: its start, its steps and their failure, its records; the
+// pulse throws RunStopped when the stop turns true.
+class RunExecution {
+public:
+    RunExecution(const Experiment& e, const RunParameters& p, const std::atomic<bool>* stop, unsigned stepThreads,
+                 const OwnMeasures& own, StepRecorder& recorder)
+        : FE(e), FP(p), FStepThreads(stepThreads), FPulse([stop] {
+              if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw RunStopped{};
+          }),
+          FMeasures(e, FPulse, own), FRecorder(recorder) {}
+
+    // The steps, then the last step done recorded.
+    void Steps(RunOutcome& outcome) {
+        FPulse();
+        StateGrid grid = Start();
+        outcome.stopped = Reached(0, true, grid);
+        for (std::int64_t k = 1; k <= FE.steps && !outcome.stopped; ++k) {
+            std::size_t cell = growth::kBeforeSecondPass;
+            try {
+                Step(grid, cell);
+            } catch (const Exception& error) {
+                Failed(outcome, k, cell, error);
+                break;
+            }
+            outcome.stepsDone = k;
+            outcome.stopped = Reached(k, k % FE.every == 0 || k == FE.steps, grid);
+        }
+        // The last step done is always recorded. When it was not, the failed
+        // step has changed part of its grid: the run is repeated up to it.
+        if (outcome.failed && outcome.stepsDone % FE.every != 0) Replay(outcome.stepsDone);
+        outcome.finalDigest = StatesDigest(grid.States().data(), grid.CellCount());
+    }
+
+private:
+    // The seeded grid, as the window's seeding pass makes it, or the given one.
+    StateGrid Start() {
+        if (FP.start) return GivenGrid(FE.starts[*FP.start]);
+        const GridSize size = FE.sizes[FP.sizeIndex];
+        StateGrid grid(size.cols, size.rows);
+        rtl::RandomGenerator generator(FP.seed);
+        growth::SeedGrid(grid, generator, FPulse);
+        return grid;
+    }
+    // The alpha a step reads for every cell: the value given once. One that
+    // no double holds is stored anew, which raises the window's EOverflow.
+    void Step(StateGrid& grid, std::size_t& cell) {
+        const AlphaValue& alpha = FE.alphas[FP.alphaIndex];
+        growth::StepGrid(
+            grid, [&alpha] { return alpha.value ? *alpha.value : rtl::StoreDouble(alpha.read); }, FPulse, cell, nullptr,
+            FStepThreads);
+    }
+    void Failed(RunOutcome& outcome, std::int64_t k, std::size_t cell, const Exception& error) const {
+        const auto cols = static_cast<std::size_t>(FE.sizes[FP.sizeIndex].cols);
+        outcome.failed = true;
+        outcome.errorStep = k;
+        if (cell != growth::kBeforeSecondPass) {
+            outcome.errorCol = static_cast<std::int32_t>(cell % cols);
+            outcome.errorRow = static_cast<std::int32_t>(cell / cols);
+        }
+        outcome.errorKind = error.ClassName();
+        outcome.errorMessage = rtl::ReportText(error.Message());
+    }
+    // Step `at` done: recorded when due, the rules looked at; whether one
+    // of them holds, in which case the step is recorded too.
+    bool Reached(std::int64_t at, bool due, const StateGrid& grid) {
+        if (!due && FE.until.empty()) return false;
+        MeasureValues values = due ? FMeasures.All(grid) : FMeasures.Rules(grid);
+        const bool stop = AnyHolds(FE.until, values);
+        if (stop && !due) values = FMeasures.All(grid);
+        if (due || stop) FRecorder.Record(at, values, grid);
+        return stop;
+    }
+    // The run again up to the last step done, which gives the same bits,
+    // rather than every step keeping a copy for a failure.
+    void Replay(std::int64_t stepsDone) {
+        StateGrid again = Start();
+        for (std::int64_t k = 1; k <= stepsDone; ++k) {
+            std::size_t cell = growth::kBeforeSecondPass;
+            Step(again, cell);
+        }
+        FRecorder.Record(stepsDone, FMeasures.All(again), again);
+    }
+
+    const Experiment& FE;
+    const RunParameters& FP;
+    unsigned FStepThreads;
+    // Looked at before every few tens of thousands of cells of every pass
+    // (seeding, both passes of a step, the measures), so that a run of any
+    // size ends within a fraction of a second of the stop.
+    std::function<void()> FPulse;
+    RunMeasures FMeasures;
+    StepRecorder& FRecorder;
+};
+
+}  // namespace
+
+std::optional<RunRows> ExecuteRun(const Experiment& e, std::uint64_t run, const std::atomic<bool>* stop,
+                                  const RecordedGrid& recorded, StepsAs stepsAs, unsigned stepThreads,
+                                  const OwnMeasures& ownMeasures) {
+    const RunParameters p = RunAt(e, run);
+    RunRows rows;
+    rows.run = run;
+    StepRecorder recorder(e, p, stepsAs, recorded, rows);
+    try {
+        RunExecution(e, p, stop, stepThreads, ownMeasures, recorder).Steps(rows.outcome);
+    } catch (const RunStopped&) {
+        return std::nullopt;
+    }
+    rows.runRow = RunRow(e, p, rows.outcome);
     return rows;
 }
 
