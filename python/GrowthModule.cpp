@@ -461,20 +461,27 @@ py::tuple NumberColumns(const py::bytes& table) {
     return py::make_tuple(names, ValuesArray(std::move(values), names.size()));
 }
 
-// The summary of tables given as arrays: the steps table's measure columns
-// (rows x measures, with its run and step columns apart) and the runs
-// table's columns; at: "all", "last" or a step.
-py::tuple Summarize(const std::vector<std::string>& measures,
-                    const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
-                    const py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>& stepRuns,
-                    const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& steps,
-                    const py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>& runs,
-                    const py::array_t<double, py::array::c_style | py::array::forcecast>& alphas,
-                    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& cols,
-                    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& rows,
-                    const std::vector<std::string>& outcomes,
-                    const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& stepsDone, bool last,
-                    std::optional<std::int64_t> step) {
+// A column of a table handed over as a dict of arrays.
+template <class T>
+py::array_t<T, py::array::c_style | py::array::forcecast> ColumnOf(const py::dict& table, const char* name) {
+    return py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(table[name]);
+}
+
+// The summary of tables given as columns: the steps table's measures
+// (values, rows x measures) with its run and step columns, and the runs
+// table's run, alpha, cols, rows, outcome and steps_done; at: "all",
+// "last" or a step.
+py::tuple Summarize(const std::vector<std::string>& measures, const py::dict& stepsTable, const py::dict& runsTable,
+                    bool last, std::optional<std::int64_t> step) {
+    const auto values = ColumnOf<double>(stepsTable, "values");
+    const auto stepRuns = ColumnOf<std::uint64_t>(stepsTable, "run");
+    const auto steps = ColumnOf<std::int64_t>(stepsTable, "step");
+    const auto runs = ColumnOf<std::uint64_t>(runsTable, "run");
+    const auto alphas = ColumnOf<double>(runsTable, "alpha");
+    const auto cols = ColumnOf<std::int32_t>(runsTable, "cols");
+    const auto rows = ColumnOf<std::int32_t>(runsTable, "rows");
+    const auto outcomes = runsTable["outcome"].cast<std::vector<std::string>>();
+    const auto stepsDone = ColumnOf<std::int64_t>(runsTable, "steps_done");
     const auto count = static_cast<std::size_t>(stepRuns.size());
     if (values.ndim() != 2 || static_cast<std::size_t>(values.shape(0)) != count ||
         static_cast<std::size_t>(values.shape(1)) != measures.size() || static_cast<std::size_t>(steps.size()) != count)
@@ -577,10 +584,10 @@ PYBIND11_MODULE(_growth, module) {
                "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("step", &Step, py::arg("states"), py::arg("alpha"), py::arg("grey_levels"), py::arg("jobs") = 1u,
                "One step of the rule: the new states and grey levels, or StepError.");
-    module.def("summarize", &Summarize, py::arg("measures"), py::arg("values"), py::arg("step_runs"), py::arg("steps"),
-               py::arg("runs"), py::arg("alphas"), py::arg("cols"), py::arg("rows"), py::arg("outcomes"),
-               py::arg("steps_done"), py::arg("last"), py::arg("step"),
-               "The summary of tables given as arrays: (its column names, its rows x columns float64 values).");
+    module.def("summarize", &Summarize, py::arg("measures"), py::arg("steps"), py::arg("runs"), py::arg("last"),
+               py::arg("step"),
+               "The summary of tables given as columns (dicts of arrays): (its column names, its rows x columns "
+               "float64 values).");
     module.def("cell_colours", &CellColours, py::arg("states"), py::arg("grey_levels"),
                "The fill and outline colours the window paints each cell with: two rows x columns x 3 arrays (RGB).");
     module.def("check_folder", &CheckFolder, py::arg("path"),

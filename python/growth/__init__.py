@@ -550,7 +550,8 @@ def sweep(alpha: Union[Number, Sequence[Number]] = None, size=None, seeds=None, 
         holds the other chunks' rows.
     """
     jobs = _jobs(jobs)
-    experiment = _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until, points, states)
+    experiment = _experiment(alpha=alpha, size=size, seeds=seeds, repetitions=repetitions, seed=seed, steps=steps,
+                             every=every, measures=measures, until=until, points=points, states=states)
     total = _engine(_growth.run_count, experiment)
     if chunk_runs is not None and (isinstance(chunk_runs, bool) or not isinstance(chunk_runs, (int, np.integer))
                                    or chunk_runs < 1):
@@ -684,8 +685,8 @@ def _measures(measures) -> Tuple[list, list]:
     return names, own
 
 
-def _sweep_texts(alpha, size, seeds, steps, every, measures, repetitions, seed, until=None, points=None,
-                 states=None) -> dict:
+def _experiment(*, alpha=None, size=None, seeds=None, repetitions=None, seed=None, steps=100, every=1, measures=None,
+                until=None, points=None, states=None) -> dict:
     # The experiment as the engine takes it: the command line's texts under
     # the experiment file's keys, the points as a table of texts and the
     # states as grids.
@@ -858,11 +859,13 @@ def summarize(tables: Tables, at: Union[None, int, str] = None) -> pd.DataFrame:
         step = int(at)
     measures = measure_columns(steps)
     names, values = _growth.summarize(
-        measures, steps[measures].to_numpy(dtype="float64"), steps["run"].to_numpy(dtype="uint64"),
-        steps["step"].to_numpy(dtype="int64"), runs["run"].to_numpy(dtype="uint64"),
-        runs["alpha"].to_numpy(dtype="float64"), runs["cols"].to_numpy(dtype="int32"),
-        runs["rows"].to_numpy(dtype="int32"), [str(outcome) for outcome in runs["outcome"]],
-        runs["steps_done"].to_numpy(dtype="int64"), last, step)
+        measures,
+        {"values": steps[measures].to_numpy(dtype="float64"), "run": steps["run"].to_numpy(dtype="uint64"),
+         "step": steps["step"].to_numpy(dtype="int64")},
+        {"run": runs["run"].to_numpy(dtype="uint64"), "alpha": runs["alpha"].to_numpy(dtype="float64"),
+         "cols": runs["cols"].to_numpy(dtype="int32"), "rows": runs["rows"].to_numpy(dtype="int32"),
+         "outcome": [str(outcome) for outcome in runs["outcome"]], "steps_done": runs["steps_done"].to_numpy(dtype="int64")},
+        last, step)
     if step is not None and len(runs) > 0 and not (steps["step"] == step).any():
         raise ValueError(f"at: step {step} is recorded by no run")
     frame = pd.DataFrame({name: values[:, k] for k, name in enumerate(names)})

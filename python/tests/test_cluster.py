@@ -98,8 +98,8 @@ def command_line_files(tmp_path_factory):
 
 
 def texts():
-    return growth._sweep_texts(EXPERIMENT["alpha"], EXPERIMENT["size"], EXPERIMENT["seeds"], EXPERIMENT["steps"],
-                               EXPERIMENT["every"], None, None, None)
+    return growth._experiment(alpha=EXPERIMENT["alpha"], size=EXPERIMENT["size"], seeds=EXPERIMENT["seeds"],
+                              steps=EXPERIMENT["steps"], every=EXPERIMENT["every"])
 
 
 def test_a_sweep_on_the_cluster_is_the_sweep_on_one_machine(cluster, command_line_files):
