@@ -326,82 +326,33 @@ void MeasureCalculator::Extras(const StateGrid& grid, bool shared, MeasureValues
     }
 }
 
-MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
-    MeasureValues v;
+namespace {
+
+// The states scaled by a power of two that brings the largest into
+// [1/2, 1): exact, except for states below 2^-1022 of the largest, which
+// weigh nothing beside it. A product with 2^-exponent where that is a
+// double: rounded once, as ldexp rounds, at a fraction of its cost.
+class PowerScale {
+public:
+    explicit PowerScale(double max) {
+        std::frexp(max, &FExponent);
+        FByProduct = FExponent >= -1022 && FExponent <= 1022;
+        FFactor = FByProduct ? std::ldexp(1.0, -FExponent) : 0;
+    }
+    double operator()(double x) const { return FByProduct ? x * FFactor : std::ldexp(x, -FExponent); }
+
+private:
+    int FExponent = 0;
+    bool FByProduct = false;
+    double FFactor = 0;
+};
+
+// The squared deviations and Theil's terms, from the mean.
+void SpreadOf(const StateGrid& grid, const PowerScale& scaled, const Mean& mu, const MeasureSet& chosen,
+              const std::function<void()>& pulse, MeasureValues& v) {
     const std::size_t n = grid.CellCount();
     const double cells = static_cast<double>(n);
-    if (FChosen.Has(Measure::Mean)) {
-        try {
-            v[Measure::Mean] = growth::MomentsOfGrid(grid, [this] {
-                                   if (FPulse) FPulse();
-                               }).mean;
-        } catch (const EOverflow&) {
-            v[Measure::Mean] = std::numeric_limits<double>::infinity();
-        } catch (const EInvalidOp&) {
-            // A given grid's NaN, or infinities of both signs.
-            v[Measure::Mean] = std::numeric_limits<double>::quiet_NaN();
-        }
-    }
-    double min = grid.StateOf(0), max = min;
-    std::uint64_t red = 0, zero = 0, unshared = 0;
-    EachCell(n, [&](std::size_t i) {
-        const double x = grid.StateOf(i);
-        min = std::min(min, x);
-        max = std::max(max, x);
-        red += x > 255.0;
-        zero += x == 0.0;
-        // Not a share of a finite total: a grid given to start from may hold these.
-        unshared += !(x >= 0.0 && x <= std::numeric_limits<double>::max());
-    });
-    const bool anyNan = unshared != 0 && std::any_of(grid.States().begin(), grid.States().end(), [](double x) { return x != x; });
-    v[Measure::Min] = anyNan ? std::numeric_limits<double>::quiet_NaN() : min;
-    v[Measure::Max] = anyNan ? std::numeric_limits<double>::quiet_NaN() : max;
-    v[Measure::RedCells] = static_cast<double>(red);
-    v[Measure::ZeroCells] = static_cast<double>(zero);
-    Extras(grid, unshared == 0, v);
-    const bool shares = FChosen.Has(Measure::MaxShare) || FChosen.Has(Measure::Hhi) ||
-                        FChosen.Has(Measure::EffectiveCells) || FChosen.Has(Measure::Gini) || FChosen.Has(Measure::Theil);
-    if (!shares) return v;
-    if (max == 0 || unshared != 0) {
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        for (Measure m : {Measure::MaxShare, Measure::Hhi, Measure::EffectiveCells, Measure::Gini, Measure::Theil}) v[m] = nan;
-        return v;
-    }
-    // The states scaled by a power of two that brings the largest into
-    // [1/2, 1): exact, except for states below 2^-1022 of the largest,
-    // which weigh nothing beside it.
-    int exponent = 0;
-    std::frexp(max, &exponent);
-    // A product with 2^-exponent where that is a double: rounded once, as
-    // ldexp rounds, at a fraction of its cost.
-    const bool byProduct = exponent >= -1022 && exponent <= 1022;
-    const double factor = byProduct ? std::ldexp(1.0, -exponent) : 0;
-    auto scaled = [&](double x) { return byProduct ? x * factor : std::ldexp(x, -exponent); };
-    // The sums in as few passes as their order allows, each pass carrying
-    // independent sums side by side: the states' total with Gini's gaps
-    // (in the states' order), then the squared deviations with Theil's
-    // terms, which need the mean.
-    const bool gini = FChosen.Has(Measure::Gini);
-    const bool squaresChosen = FChosen.Has(Measure::Hhi) || FChosen.Has(Measure::EffectiveCells);
-    const bool theil = FChosen.Has(Measure::Theil);
-    if (gini) Sorted(grid);
-    CompensatedSum total, gaps;
-    if (gini) {
-        total.Add(scaled(grid.StateOf(0)));
-        EachCell(n - 1, [&](std::size_t i) {
-            const std::size_t k = i + 1;
-            total.Add(scaled(grid.StateOf(k)));
-            const auto pairs = static_cast<double>(static_cast<std::uint64_t>(k) * (n - k));
-            gaps.Add(pairs * scaled(FSorted[k] - FSorted[k - 1]));
-        });
-    } else {
-        EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
-    }
-    const double z = total.Value();
-    const Mean mu = MeanOf(total, cells);
-    v[Measure::MaxShare] = std::clamp(scaled(max) / z, 1 / cells, 1.0);
-    if (gini) v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
-    if (!squaresChosen && !theil) return v;
+    const bool theil = chosen.Has(Measure::Theil);
     // The terms beyond Theil's series from the kernel's arithmetic, a block
     // at a time, where it proves them; the others as before. Only the cells
     // that need it are handed to the kernel.
@@ -410,7 +361,7 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
     double scaledOf[kBlock], far[kBlock], fast[kBlock];
     bool isFar[kBlock], decided[kBlock];
     for (std::size_t begin = 0; begin < n; begin += kBlock) {
-        if (FPulse && (begin & (kPulseCells - 1)) == 0) FPulse();
+        if (pulse && (begin & (MeasureCalculator::kPulseCells - 1)) == 0) pulse();
         const std::size_t count = std::min(kBlock, n - begin);
         std::size_t farCount = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -429,14 +380,88 @@ MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
             next += isFar[i];
         }
     }
-    if (squaresChosen) {
-        const double spread = 1 + squares.Value() / cells;
-        v[Measure::Hhi] = std::min(1.0, spread / cells);
-        v[Measure::EffectiveCells] = std::max(1.0, cells / spread);
+    const double spread = 1 + squares.Value() / cells;
+    v[Measure::Hhi] = std::min(1.0, spread / cells);
+    v[Measure::EffectiveCells] = std::max(1.0, cells / spread);
+    if (theil) v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
+}
+
+}  // namespace
+
+MeasureCalculator::Basics MeasureCalculator::BasicsOf(const StateGrid& grid, MeasureValues& v) {
+    if (FChosen.Has(Measure::Mean)) {
+        try {
+            v[Measure::Mean] = growth::MomentsOfGrid(grid, [this] {
+                                   if (FPulse) FPulse();
+                               }).mean;
+        } catch (const EOverflow&) {
+            v[Measure::Mean] = std::numeric_limits<double>::infinity();
+        } catch (const EInvalidOp&) {
+            // A given grid's NaN, or infinities of both signs.
+            v[Measure::Mean] = std::numeric_limits<double>::quiet_NaN();
+        }
     }
-    if (theil) {
-        v[Measure::Theil] = std::min(terms.Value() / cells, rtl::ExtendedLn(rtl::Extended(cells)).ToDouble());
+    double min = grid.StateOf(0), max = min;
+    std::uint64_t red = 0, zero = 0, unshared = 0;
+    EachCell(grid.CellCount(), [&](std::size_t i) {
+        const double x = grid.StateOf(i);
+        min = std::min(min, x);
+        max = std::max(max, x);
+        red += x > 255.0;
+        zero += x == 0.0;
+        // Not a share of a finite total: a grid given to start from may hold these.
+        unshared += !(x >= 0.0 && x <= std::numeric_limits<double>::max());
+    });
+    const bool anyNan = unshared != 0 && std::any_of(grid.States().begin(), grid.States().end(), [](double x) { return x != x; });
+    v[Measure::Min] = anyNan ? std::numeric_limits<double>::quiet_NaN() : min;
+    v[Measure::Max] = anyNan ? std::numeric_limits<double>::quiet_NaN() : max;
+    v[Measure::RedCells] = static_cast<double>(red);
+    v[Measure::ZeroCells] = static_cast<double>(zero);
+    return {max, unshared == 0};
+}
+
+void MeasureCalculator::SharesOf(const StateGrid& grid, double max, MeasureValues& v) {
+    const std::size_t n = grid.CellCount();
+    const double cells = static_cast<double>(n);
+    const PowerScale scaled(max);
+    // The sums in as few passes as their order allows, each pass carrying
+    // independent sums side by side: the states' total with Gini's gaps
+    // (in the states' order), then the squared deviations with Theil's
+    // terms, which need the mean.
+    const bool gini = FChosen.Has(Measure::Gini);
+    if (gini) Sorted(grid);
+    CompensatedSum total, gaps;
+    if (gini) {
+        total.Add(scaled(grid.StateOf(0)));
+        EachCell(n - 1, [&](std::size_t i) {
+            const std::size_t k = i + 1;
+            total.Add(scaled(grid.StateOf(k)));
+            const auto pairs = static_cast<double>(static_cast<std::uint64_t>(k) * (n - k));
+            gaps.Add(pairs * scaled(FSorted[k] - FSorted[k - 1]));
+        });
+    } else {
+        EachCell(n, [&](std::size_t i) { total.Add(scaled(grid.StateOf(i))); });
     }
+    const double z = total.Value();
+    v[Measure::MaxShare] = std::clamp(scaled(max) / z, 1 / cells, 1.0);
+    if (gini) v[Measure::Gini] = std::min(gaps.Value() / (cells * z), (cells - 1) / cells);
+    const bool squares = FChosen.Has(Measure::Hhi) || FChosen.Has(Measure::EffectiveCells);
+    if (squares || FChosen.Has(Measure::Theil)) SpreadOf(grid, scaled, MeanOf(total, cells), FChosen, FPulse, v);
+}
+
+MeasureValues MeasureCalculator::Of(const StateGrid& grid) {
+    MeasureValues v;
+    const Basics basics = BasicsOf(grid, v);
+    Extras(grid, basics.shared, v);
+    const bool shares = FChosen.Has(Measure::MaxShare) || FChosen.Has(Measure::Hhi) ||
+                        FChosen.Has(Measure::EffectiveCells) || FChosen.Has(Measure::Gini) || FChosen.Has(Measure::Theil);
+    if (!shares) return v;
+    if (basics.max == 0 || !basics.shared) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (Measure m : {Measure::MaxShare, Measure::Hhi, Measure::EffectiveCells, Measure::Gini, Measure::Theil}) v[m] = nan;
+        return v;
+    }
+    SharesOf(grid, basics.max, v);
     return v;
 }
 

@@ -176,6 +176,16 @@ private:
     void Sorted(const StateGrid& grid);
     // The extras with a parameter, from the sorted states; an own one is NaN.
     void Extras(const StateGrid& grid, bool shared, MeasureValues& v);
+    // One family of measures each: the mean, the extremes and the counts
+    // (the largest state, and whether every state is a share: finite and
+    // not negative); the shares and Gini's coefficient from the scaled
+    // total; the squared deviations and Theil's terms from the mean.
+    struct Basics {
+        double max = 0;
+        bool shared = true;
+    };
+    Basics BasicsOf(const StateGrid& grid, MeasureValues& v);
+    void SharesOf(const StateGrid& grid, double max, MeasureValues& v);
     void SortByState(const StateGrid& grid);
 
     // A cell's state's bits and the cell, which the sort orders.
