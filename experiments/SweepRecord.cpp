@@ -29,6 +29,21 @@ bool IsHex(const std::string& text, std::size_t digits) {
     return text.size() == digits && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The steps a row of runs.csv says its run made, when the row is whole:
+// its fields, an outcome that fits them, and its digest.
+std::optional<std::int64_t> StepsDoneOfRow(const Experiment& e, const std::string& row) {
+    const auto fields = CsvFields(row);
+    if (!fields || fields->size() != 14 || !IsHex(fields->back(), 16)) return std::nullopt;
+    const std::int64_t stepsDone = WholeOrNone((*fields)[6]);
+    const std::string& outcome = (*fields)[7];
+    const bool completed = outcome == "completed" && stepsDone == e.steps;
+    const bool failed = outcome == "failed" && stepsDone >= 0 && stepsDone < e.steps && WholeOrNone((*fields)[8]) == stepsDone + 1;
+    const bool stopped =
+        outcome == "stopped" && !e.until.empty() && stepsDone >= 0 && stepsDone <= e.steps && (*fields)[8].empty();
+    if (!completed && !failed && !stopped) return std::nullopt;
+    return stepsDone;
+}
+
 }  // namespace
 
 void PutRecord(nlohmann::ordered_json& metadata, const SweepRecord& record) {
@@ -142,18 +157,10 @@ CheckedTables CheckTables(const fs::path& folder, const Experiment& e, Shard sha
         if (row.compare(0, prefix.size(), prefix) != 0)
             throw refuse(place + " is not run " + std::to_string(run) + " of this experiment" +
                          (shard.count > 1 ? "'s shard " + shard.Label() : ""));
-        const auto fields = CsvFields(row);
-        const bool whole = fields && fields->size() == 14;
-        const std::int64_t stepsDone = whole ? WholeOrNone((*fields)[6]) : -1;
-        const bool completed = whole && (*fields)[7] == "completed" && stepsDone == e.steps;
-        const bool failed = whole && (*fields)[7] == "failed" && stepsDone >= 0 && stepsDone < e.steps &&
-                            WholeOrNone((*fields)[8]) == stepsDone + 1;
-        const bool stopped = whole && (*fields)[7] == "stopped" && !e.until.empty() && stepsDone >= 0 &&
-                             stepsDone <= e.steps && (*fields)[8].empty();
-        if ((!completed && !failed && !stopped) || !IsHex(fields->back(), 16))
-            throw refuse(place + " (run " + std::to_string(run) + ") is malformed");
+        const auto stepsDone = StepsDoneOfRow(e, row);
+        if (!stepsDone) throw refuse(place + " (run " + std::to_string(run) + ") is malformed");
         const std::string stepsPrefix = StepsRowPrefix(e, run);
-        for (const std::int64_t step : RecordedSteps(e, stepsDone)) {
+        for (const std::int64_t step : RecordedSteps(e, *stepsDone)) {
             const std::string want = stepsPrefix + std::to_string(step) + ",";
             if (!pending || steps.Row().compare(0, want.size(), want) != 0 ||
                 std::count(steps.Row().begin(), steps.Row().end(), ',') != commas)
