@@ -415,18 +415,8 @@ int Summarize(const Options& o) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Runs many growth runs (alpha, grid sizes, seeds) headless and in parallel, and writes their tables.",
-                 "growth-batch"};
-    if (const std::optional<std::string> problem = growth::KernelSettingProblem()) {
-        std::cerr << "growth-batch: " << *problem << "\n";
-        return 2;
-    }
-    app.set_version_flag("--version", std::string("growth-batch ") + GROWTH_VERSION + " (kernel " +
-                                          growth::KernelPathName(growth::CurrentKernelPath()) + ")");
-    Options o;
+// The sweep's options, in the order --help lists them.
+void AddSweepOptions(CLI::App& app, Options& o) {
     app.add_option("--alpha", o.alpha, "alpha values: a list (0.9,1,1.1) or ranges start:stop:step (0.5:1.5:0.1)");
     app.add_option("--size", o.size, "grid sizes COLSxROWS, a list (default 20x20)");
     app.add_option("--seeds", o.seeds, "32-bit seeds: a list or ranges start:stop[:step] (default 0)");
@@ -458,6 +448,14 @@ int main(int argc, char** argv) {
     app.add_flag("--progress", o.progress, "show the progress line even when standard error is not a terminal");
     app.add_flag("--quiet", o.quiet, "no progress line");
 
+}
+
+// The subcommands merge and summarize.
+struct Subcommands {
+    CLI::App* merge;
+    CLI::App* summarize;
+};
+Subcommands AddSubcommands(CLI::App& app, Options& o) {
     // The program's options (--quiet, ...) may come after a subcommand too.
     app.fallthrough();
     auto* merge = app.add_subcommand("merge", "join the output folders of all shards of a sweep into the whole sweep's");
@@ -470,7 +468,11 @@ int main(int argc, char** argv) {
                      "mean, sd, se, 95 % interval (Student's t), median and quartiles over the seeds");
     summarize->add_option("folder", o.summarizeFolder, "the output folder of a sweep")->required();
     summarize->add_option("--at", o.summarizeAt, "all (every recorded step, the default), a step, or last (each run's last)");
+    return {merge, summarize};
+}
 
+// What a parse error says, and the exit code 2; none when the command line is read.
+std::optional<int> ParseCommandLine(CLI::App& app, const Subcommands& sub, int argc, char** argv) {
     if (const auto mistake = OptionMistake(app, argc, argv, {"until"}, {"alpha", "size", "seeds", "measures", "frame-runs", "states"}))
         return Fail(2, *mistake);
     try {
@@ -489,15 +491,20 @@ int main(int argc, char** argv) {
         // The only option that CLI11 converts: the others are read as texts.
         return Fail(2, "--jobs: give a whole number of threads, 1 or more");
     } catch (const CLI::RequiredError&) {
-        if (merge->parsed()) return Fail(2, "merge: give --out DIR, the whole sweep's folder, and the shards' folders");
+        if (sub.merge->parsed()) return Fail(2, "merge: give --out DIR, the whole sweep's folder, and the shards' folders");
         return Fail(2, "summarize: give the folder of a sweep");
     } catch (const CLI::ParseError& e) {
         return Fail(2, std::string(e.what()) + " (growth-batch --help lists the options)");
     }
 
+    return std::nullopt;
+}
+
+// The command's work, and its failures as one line and an exit code.
+int Execute(const CLI::App& app, const Options& o, const Subcommands& sub, int argc, char** argv) {
     try {
-        if (summarize->parsed()) return Summarize(o);
-        if (merge->parsed()) {
+        if (sub.summarize->parsed()) return Summarize(o);
+        if (sub.merge->parsed()) {
             std::vector<fs::path> folders(o.mergeShards.begin(), o.mergeShards.end());
             MergeShards(o.mergeOut, folders, o.mergeForce ? FolderMode::Overwrite : FolderMode::Fresh,
                         BaseMetadata(argc, argv, 1));
@@ -523,4 +530,22 @@ int main(int argc, char** argv) {
     } catch (...) {
         return Fail(1, "an unknown error ended the sweep");
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Runs many growth runs (alpha, grid sizes, seeds) headless and in parallel, and writes their tables.",
+                 "growth-batch"};
+    if (const std::optional<std::string> problem = growth::KernelSettingProblem()) {
+        std::cerr << "growth-batch: " << *problem << "\n";
+        return 2;
+    }
+    app.set_version_flag("--version", std::string("growth-batch ") + GROWTH_VERSION + " (kernel " +
+                                          growth::KernelPathName(growth::CurrentKernelPath()) + ")");
+    Options o;
+    AddSweepOptions(app, o);
+    const Subcommands sub = AddSubcommands(app, o);
+    if (const std::optional<int> failed = ParseCommandLine(app, sub, argc, argv)) return *failed;
+    return Execute(app, o, sub, argc, argv);
 }
