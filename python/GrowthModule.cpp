@@ -531,12 +531,12 @@ py::dict CheckFolder(const std::string& path) {
     return result;
 }
 
-PYBIND11_MODULE(_growth, module) {
-    module.doc() = "The engine of growth-batch, for the growth package; use growth.run and growth.sweep.";
-    // A kernel asked for that this processor lacks: the import fails with
-    // the one line growth-batch gives.
-    if (const std::optional<std::string> problem = growth::KernelSettingProblem())
-        throw std::runtime_error("growth: " + *problem);
+namespace {
+
+// Python's exceptions for the engine's: a bad input is UsageError(option,
+// problem), a folder that cannot be written OSError, a researcher's measure
+// that failed MeasureError.
+void DefineErrors(py::module_& module) {
     static py::exception<experiments::UsageError> usageError(module, "UsageError", PyExc_ValueError);
     py::register_exception<OwnMeasureError>(module, "MeasureError", PyExc_RuntimeError);
     py::register_exception_translator([](std::exception_ptr raised) {
@@ -550,6 +550,10 @@ PYBIND11_MODULE(_growth, module) {
             PyErr_SetString(PyExc_OSError, error.what());
         }
     });
+}
+
+// The sweeps, into memory or into a folder.
+void DefineSweeps(py::module_& module) {
     module.def(
         "sweep",
         [](const py::dict& experiment, unsigned jobs, const py::object& progress, std::uint64_t first, std::uint64_t end,
@@ -580,10 +584,19 @@ PYBIND11_MODULE(_growth, module) {
              "Syncs the tables and writes metadata.json with these fields (JSON) added.")
         .def("sweep", &Folder::Sweep, py::arg("jobs"), py::arg("progress"),
              "Runs the sweep's runs after those the folder holds on this machine's threads, writing each into it.");
+    module.def("run_count", [](const py::dict& experiment) { return ExperimentOf(experiment).RunCount(); });
+}
+
+// One run, and one step.
+void DefineRuns(py::module_& module) {
     module.def("run", &Run, py::arg("experiment"), py::arg("jobs") = 1u,
                "One run: its recorded steps, states, grey levels and both tables' rows.");
     module.def("step", &Step, py::arg("states"), py::arg("alpha"), py::arg("grey_levels"), py::arg("jobs") = 1u,
                "One step of the rule: the new states and grey levels, or StepError.");
+}
+
+// The tables: their numbers, their summary, the folders they are read from, the cells' colours.
+void DefineTables(py::module_& module) {
     module.def("summarize", &Summarize, py::arg("measures"), py::arg("steps"), py::arg("runs"), py::arg("last"),
                py::arg("step"),
                "The summary of tables given as columns (dicts of arrays): (its column names, its rows x columns "
@@ -593,6 +606,16 @@ PYBIND11_MODULE(_growth, module) {
     module.def("check_folder", &CheckFolder, py::arg("path"),
                "The checks of --resume on a growth-batch folder: whether the sweep is complete, and the bytes of "
                "each table that hold its whole runs (steps_bytes, runs_bytes).");
+    module.def("number_columns", &NumberColumns, py::arg("table"),
+               "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
+    py::list measures;
+    for (const experiments::MeasureColumn& column : experiments::kMeasures)
+        measures.append(py::make_tuple(std::string(column.name), column.whole));
+    module.attr("MEASURE_COLUMNS") = measures;
+}
+
+// What this engine is.
+void DefineInfo(py::module_& module) {
     module.attr("VERSION") = GROWTH_VERSION;
     module.def(
         "build_info",
@@ -610,11 +633,19 @@ PYBIND11_MODULE(_growth, module) {
             return info;
         },
         "The engine's version, the kernel its steps run on, the kernels of the build and those this processor runs.");
-    module.def("number_columns", &NumberColumns, py::arg("table"),
-               "The names and the values (rows x columns, float64, each exact) of a table of numbers.");
-    py::list measures;
-    for (const experiments::MeasureColumn& column : experiments::kMeasures)
-        measures.append(py::make_tuple(std::string(column.name), column.whole));
-    module.attr("MEASURE_COLUMNS") = measures;
-    module.def("run_count", [](const py::dict& experiment) { return ExperimentOf(experiment).RunCount(); });
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_growth, module) {
+    module.doc() = "The engine of growth-batch, for the growth package; use growth.run and growth.sweep.";
+    // A kernel asked for that this processor lacks: the import fails with
+    // the one line growth-batch gives.
+    if (const std::optional<std::string> problem = growth::KernelSettingProblem())
+        throw std::runtime_error("growth: " + *problem);
+    DefineErrors(module);
+    DefineSweeps(module);
+    DefineRuns(module);
+    DefineTables(module);
+    DefineInfo(module);
 }
