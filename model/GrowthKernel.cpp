@@ -77,18 +77,61 @@ KernelPath FirstChoice() {
 std::atomic<int> forcedPath{-1};
 std::atomic<std::uint64_t> fastCells{0}, ruleCells{0};
 
+// The second pass's chunks: one a thread, of whole batches of cells, each
+// into a second pair of arrays, with the first cell at which the rule
+// raises in each (or the chunk's end) and the cells each left to the rule.
+struct SecondPassChunks {
+    SecondPassChunks(std::size_t cells, unsigned threads)
+        : count(cells), size(((cells + threads - 1) / threads + kChunkGrain - 1) / kChunkGrain * kChunkGrain),
+          chunks((cells + size - 1) / size), failedAt(chunks, 0), ruleCells(chunks, 0) {}
+    std::size_t First(std::size_t c) const { return c * size; }
+    std::size_t End(std::size_t c) const { return std::min(count, (c + 1) * size); }
+    // The first cell at which a chunk's rule raised, or count.
+    std::size_t FirstFailure() const {
+        std::size_t first = count;
+        for (std::size_t c = 0; c < chunks; ++c)
+            if (failedAt[c] < End(c)) first = std::min(first, failedAt[c]);
+        return first;
+    }
+
+    static constexpr std::size_t kChunkGrain = 256;
+    std::size_t count, size, chunks;
+    std::vector<std::size_t> failedAt;
+    std::vector<std::uint64_t> ruleCells;
+};
+
+// The first chunk on this thread, block by block with the pulse before
+// each: a stop ends it there.
+void StepFirstChunk(const Variant& variant, SecondPassChunks& plan, const double* states, double* nextStates,
+                    std::int32_t* nextGreys, const StepConstants& k, rtl::Extended greyScale, const std::atomic<bool>& halt,
+                    const std::function<void()>& pulse, std::size_t& cell) {
+    const std::size_t n = plan.End(0);
+    std::size_t done = 0;
+    plan.failedAt[0] = n;
+    while (done < n) {
+        cell = done;
+        pulse();
+        const std::size_t part = std::min(kKernelBlock, n - done);
+        const std::size_t failed = variant.stepChunk(&states[done], &nextStates[done], &nextGreys[done], part, k, greyScale,
+                                                     halt, plan.ruleCells[0]);
+        if (failed < part) {
+            plan.failedAt[0] = done + failed;
+            return;
+        }
+        done += part;
+    }
+}
+
 // The second pass on several threads: each steps a chunk of the grid into
-// a second pair of arrays (this thread's, kept for the next steps); then the
-// cells up to the first one at which the rule raises, if any, are copied
-// back, each thread its own chunk, and that cell is stepped again on the
-// grid itself, which raises there as the single-threaded pass would, with
-// every later cell as it was. This thread steps the first chunk, looking at
-// the pulse before every block; a stop ends the others at their next block
-// and leaves the grid unchanged.
+// a second pair of arrays (this thread's, kept for the next steps); then
+// from the first cell at which the rule raises, if any, the old cells are
+// copied over, the grid takes the arrays, and that cell is stepped again on
+// the grid itself, which raises there as the single-threaded pass would,
+// with every later cell as it was. This thread steps the first chunk; a
+// stop or a failure there ends the others at their next block, and a stop
+// leaves the grid unchanged.
 void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConstants& k, rtl::Extended greyScale,
                         unsigned threads, const std::function<void()>& pulse, std::size_t& cell, std::uint64_t& rule) {
-    // The new cells go apart, and the grid takes the arrays at the end: a
-    // failure or a stop must leave the cells after it as they were.
     static thread_local StateGrid::StateArray spareStates;
     static thread_local StateGrid::GreyLevelArray spareGreys;
     const std::span<double> states = grid.States();
@@ -99,58 +142,24 @@ void ParallelSecondPass(const Variant& variant, StateGrid& grid, const StepConst
     // This thread's arrays, by name for the workers, which have their own.
     double* const nextStates = spareStates.data();
     std::int32_t* const nextGreys = spareGreys.data();
-    // One chunk a thread, of whole batches of cells; each looks at the halt
-    // before every block of its own.
-    constexpr std::size_t kChunkGrain = 256;
-    const std::size_t chunk = ((count + threads - 1) / threads + kChunkGrain - 1) / kChunkGrain * kChunkGrain;
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    std::vector<std::size_t> failedAt(chunks, 0);
-    std::vector<std::uint64_t> ruleCellsOf(chunks, 0);
+    SecondPassChunks plan(count, threads);
     std::atomic<bool> halt{false};
-    auto stepChunk = [&](std::size_t c) {
-        const std::size_t first = c * chunk, n = std::min(chunk, count - first);
-        failedAt[c] = first + variant.stepChunk(&states[first], &nextStates[first], &nextGreys[first], n, k, greyScale,
-                                                halt, ruleCellsOf[c]);
-    };
-    // Chunk 0 on this thread, the others on its team; a stop or a failure
-    // on this thread halts the others at their next block.
-    auto inParallel = [&](const std::function<void(std::size_t)>& work, const std::function<void(std::size_t)>& own) {
-        ThreadTeam::OfThisThread().Run(chunks, [&](std::size_t c) {
-            if (c != 0) {
-                work(c);
-                return;
-            }
-            try {
-                own(0);
-            } catch (...) {
-                halt = true;
-                throw;
-            }
-        });
-    };
-    inParallel(stepChunk, [&](std::size_t) {
-        // The first chunk block by block, with the pulse before each.
-        const std::size_t n = std::min(chunk, count);
-        std::size_t done = 0;
-        failedAt[0] = n;
-        while (done < n) {
-            cell = done;
-            pulse();
-            const std::size_t part = std::min(kKernelBlock, n - done);
-            const std::size_t failed = variant.stepChunk(&states[done], &nextStates[done], &nextGreys[done], part, k,
-                                                         greyScale, halt, ruleCellsOf[0]);
-            if (failed < part) {
-                failedAt[0] = done + failed;
-                break;
-            }
-            done += part;
+    ThreadTeam::OfThisThread().Run(plan.chunks, [&](std::size_t c) {
+        if (c != 0) {
+            const std::size_t first = plan.First(c);
+            plan.failedAt[c] = first + variant.stepChunk(&states[first], &nextStates[first], &nextGreys[first],
+                                                         plan.End(c) - first, k, greyScale, halt, plan.ruleCells[c]);
+            return;
+        }
+        try {
+            StepFirstChunk(variant, plan, states.data(), nextStates, nextGreys, k, greyScale, halt, pulse, cell);
+        } catch (...) {
+            halt = true;
+            throw;
         }
     });
-    std::size_t firstFailure = count;
-    for (std::size_t c = 0; c < chunks; ++c) {
-        rule += ruleCellsOf[c];
-        if (failedAt[c] < std::min(count, (c + 1) * chunk)) firstFailure = std::min(firstFailure, failedAt[c]);
-    }
+    for (const std::uint64_t cells : plan.ruleCells) rule += cells;
+    const std::size_t firstFailure = plan.FirstFailure();
     // From a failure on, the old cells.
     if (firstFailure < count) {
         std::copy(&states[firstFailure], &states[0] + count, &nextStates[firstFailure]);
