@@ -225,6 +225,45 @@ class Sweeps(Folder):
         missing = run("--points", "none.csv", "--out", "none", cwd=self.dir, check=2)
         self.assertIn("--points: cannot read none.csv", missing.stderr)
 
+    def test_runs_start_from_a_grid_of_a_npy_or_csv_file_which_the_folder_keeps(self):
+        # The same grid as NumPy saves it (little-endian float64, 2 x 3) and as CSV.
+        grid = [0.5, 1.25, 3e-310, 7.0, 2.0, 0.125]
+        header = b"{'descr': '<f8', 'fortran_order': False, 'shape': (2, 3), }"
+        header += b" " * (64 - (len(header) + 11) % 64) + b"\n"
+        npy = b"\x93NUMPY\x01\x00" + struct.pack("<H", len(header)) + header + struct.pack("<6d", *grid)
+        with open(self.path("grid.npy"), "wb") as f:
+            f.write(npy)
+        with open(self.path("grid.csv"), "w") as f:
+            f.write("0.5,1.25,3e-310\n7,2,0.125\n")
+        digest = hashlib.sha256(npy).hexdigest()
+        for name in ("grid.npy", "grid.csv"):
+            run("--states", name, "--alpha", "1.1,1.9", "--steps", "5", "--measures", "gini,top_share:50,above:1",
+                "--out", name + ".out", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("grid.npy.out"), self.tables("grid.csv.out"))
+        self.assertEqual(read(self.path("grid.csv.out", "start-0.npy")), npy)
+        rows = lines(self.path("grid.csv.out", "runs.csv"))
+        self.assertEqual([row.split(",")[5] for row in rows[1:]], ["sha256:" + digest] * 2)
+        self.assertEqual(lines(self.path("grid.csv.out", "steps.csv"))[0].split(",")[5:],
+                         ["step", "gini", "top_share:50", "above:1"])
+        experiment = json.loads(read(self.path("grid.csv.out", "experiment.json")))
+        self.assertEqual(experiment["states"], [{"file": "start-0.npy", "sha256": digest}])
+        # Repeated from its file and resumed alone from the folder's copy;
+        # resumed with another grid, refused.
+        run("--experiment", os.path.join("grid.csv.out", "experiment.json"), "--out", "again", cwd=self.dir, check=0)
+        self.assertEqual(self.tables("again"), self.tables("grid.npy.out"))
+        run("--resume", "--out", "grid.csv.out", cwd=self.dir, check=0)
+        with open(self.path("other.csv"), "w") as f:
+            f.write("0.5,1.25,3e-310\n7,2,0.25\n")
+        refused = run("--states", "other.csv", "--alpha", "1.1,1.9", "--steps", "5", "--measures", "gini,top_share:50,above:1",
+                      "--resume", "--out", "grid.csv.out", cwd=self.dir, check=2)
+        self.assertIn("--states", refused.stderr)
+        self.assertEqual(len(refused.stderr.strip().splitlines()), 1)
+        # A grid that fails as the window's would: its cell named.
+        with open(self.path("negative.csv"), "w") as f:
+            f.write("1,4,-3\n")
+        run("--states", "negative.csv", "--steps", "3", "--out", "negative", cwd=self.dir, check=0)
+        self.assertIn(",0,failed,1,2,0,EInvalidOp,", lines(self.path("negative", "runs.csv"))[1])
+
     def test_an_existing_sweep_is_replaced_only_with_force(self):
         run("--steps", "2", "--out", "out", cwd=self.dir, check=0)
         before = self.tables("out")
@@ -349,6 +388,10 @@ class BadInput(Folder):
         ("a list option twice", ["--alpha", "1", "--alpha", "2"], "--alpha"),
         ("a second value after a list", ["--size", "20x20", "10x10"], "--size"),
         ("resume alone where no sweep is", ["--resume"], "--resume"),
+        ("states from no file", ["--states", "none.npy"], "--states"),
+        ("a measure with a parameter out of range", ["--measures", "top_share:0"], "--measures"),
+        ("a measure with an unknown parameter", ["--measures", "median:0.5"], "--measures"),
+        ("a stopping rule on a bad quantile", ["--until", "quantile:2>=1"], "--until"),
     ]
 
     def test_every_bad_input_gets_one_line_exit_code_2_and_no_file(self):
