@@ -499,9 +499,10 @@ def animate(result: Result, path: Union[str, os.PathLike, None] = None, interval
     return animation
 
 
-def _run_of(tables: Tables, number: int) -> Result:
+def _run_of(tables: Tables, number: int, folder: Optional[str] = None) -> Result:
     # The run `number` of a sweep again, with its states: the same engine
-    # and the same seed give the same bits as the sweep's own run.
+    # and the same seed (or the same start, the folder's copy) give the
+    # same bits as the sweep's own run.
     found = tables.runs[tables.runs["run"] == number]
     if found.empty:
         raise ValueError(f"run: the sweep has no run {number}")
@@ -510,8 +511,15 @@ def _run_of(tables: Tables, number: int) -> Result:
     recorded = tables.steps[tables.steps["run"] == number]["step"]
     steps = int(experiment.get("steps", recorded.iloc[-1]))
     every = int(experiment.get("every", recorded.iloc[1] - recorded.iloc[0] if len(recorded) > 1 else 1))
-    return run(row["alpha_text"], int(row["seed"]), size=(int(row["cols"]), int(row["rows"])), steps=steps,
-               every=every)
+    seed = str(row["seed"])
+    if seed.startswith("sha256:"):
+        starts = {start["sha256"]: start["file"] for start in experiment.get("states", [])}
+        if folder is None or seed[len("sha256:"):] not in starts:
+            raise ValueError(f"run: run {number} starts from a grid that the folder's experiment does not name")
+        import numpy as np
+        states = np.load(os.path.join(folder, starts[seed[len("sha256:"):]]), allow_pickle=False)
+        return run(row["alpha_text"], states=states, steps=steps, every=every)
+    return run(row["alpha_text"], int(seed), size=(int(row["cols"]), int(row["rows"])), steps=steps, every=every)
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
@@ -612,7 +620,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         # The folder's first run by default: a shard's first is not run 0.
         if arguments.run is None:
             arguments.run = int(tables.runs["run"].iloc[0])
-        result = _run_of(tables, arguments.run)
+        result = _run_of(tables, arguments.run, arguments.folder)
         figure = Figure(figsize=(6, 6), layout="constrained")
         grid(result, ax=figure.add_subplot())
         save(figure, f"grid-run{arguments.run}")

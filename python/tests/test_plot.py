@@ -228,6 +228,23 @@ def test_growth_plot_draws_a_command_line_sweep(tmp_path, sweep_folder):
     assert Image.open(out / "animation-run25.gif").n_frames == 26
 
 
+def test_growth_plot_draws_a_sweep_from_given_grids_and_its_measures_with_a_parameter(tmp_path):
+    # The grid figure is run 1 again, from the folder's copy of its start.
+    grids = [np.random.default_rng(seed).lognormal(size=(5, 8)) for seed in (1, 2)]
+    folder = tmp_path / "given"
+    growth.sweep(alpha=[1.2], states=grids, steps=6, measures=["gini", "top_share:10"], out=folder, progress=False)
+    out = tmp_path / "figures"
+    done = subprocess.run([sys.executable, "-m", "growth.plot", str(folder), "--to", str(out), "--run", "1"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert {"steps-top_share_10.svg", "phase-top_share_10.png", "grid-run1.png"} <= set(os.listdir(out))
+    text, _ = svg_groups(out / "steps-top_share_10.svg")
+    assert "top_share:10 (largest 10 %" in text
+    again = growth.plot._run_of(growth.read(folder), 1, str(folder))
+    assert np.array_equal(again.states[0], grids[1])
+    assert np.array_equal(again.states, growth.run(1.2, states=grids[1], steps=6).states)
+
+
 @pytest.mark.parametrize("arguments, code, words", [
     (["no-such-folder"], 1, "cannot read no-such-folder"),
     (["{sweep}", "--measure", "theil"], 2, "measure: 'theil' is not in the tables"),
