@@ -428,9 +428,10 @@ def step(states, alpha: Number, grey_levels=None, jobs: Optional[int] = None) ->
     >>> new.tolist()
     [[0.16, 0.64], [1.44, 2.56]]
     """
-    grid = _grids(states)[0] if not (isinstance(states, (list, tuple)) and len(states) != 1) else None
-    if grid is None:
+    grids = _grids(states)
+    if len(grids) != 1:
         raise ValueError("states: give one grid, a 2-D array of rows x columns")
+    grid = grids[0]
     levels = None
     if grey_levels is not None:
         levels = np.asarray(grey_levels)
@@ -701,14 +702,23 @@ def _experiment(*, alpha=None, size=None, seeds=None, repetitions=None, seed=Non
             "until": _rules(until), "points": _points_table(points), "states": _grids(states)}
 
 
+def _is_one_grid(states) -> bool:
+    # Nested lists of numbers, rows of a grid, rather than a list of grids.
+    try:
+        array = np.asarray(states)
+    except (TypeError, ValueError):
+        return False
+    return array.ndim == 2 and array.dtype.kind in "fiu"
+
+
 def _grids(states) -> Optional[list]:
     # One grid, or a list of them: each a 2-D array of numbers (rows x
     # columns), handed over as float64.
     if states is None:
         return None
-    if isinstance(states, np.ndarray) and states.ndim == 2:
-        grids = [states]
-    elif isinstance(states, (list, tuple)) or (isinstance(states, np.ndarray) and states.ndim == 3):
+    if isinstance(states, np.ndarray):
+        grids = list(states) if states.ndim == 3 else [states]
+    elif isinstance(states, (list, tuple)) and not _is_one_grid(states):
         grids = list(states)
     else:
         grids = [states]

@@ -489,6 +489,9 @@ def _step_outcomes():
 
 
 def test_a_step_fails_where_the_rule_fails_and_leaves_the_grid_as_the_rule_leaves_it():
+    # Rows as nested lists are one grid, as an array.
+    assert growth.step([[1.0, 2.0], [3.0, 4.0]], 2)[0].tolist() == [[0.16, 0.64], [1.44, 2.56]]
+    assert growth.run(1.5, states=[[1, 2], [3, 4]], steps=2).states.shape == (3, 2, 2)
     for name, grid, expected in EXTREME_GRIDS:
         for alpha, failure in zip(STEP_ALPHAS, expected):
             if failure is None:
@@ -569,6 +572,7 @@ def test_a_run_from_a_seeded_run_s_own_grid_gives_its_rows_and_a_folder_keeps_it
     (lambda: growth.sweep(states=[np.ones((2, 2)), np.ones((2, 2))], progress=False), "grid 2 is grid 1 again"),
     (lambda: growth.sweep(states=[], progress=False), "the list is empty"),
     (lambda: growth.step(np.ones(4), 1.9), "is a 1-D array"),
+    (lambda: growth.step(np.ones((2, 3, 4)), 1.9), "give one grid"),
     (lambda: growth.step(np.ones((0, 4)), 1.9), "needs a row and a column"),
     (lambda: growth.step(np.array([["a", "b"]]), 1.9), "give a grid of numbers"),
     (lambda: growth.step(np.ones((2, 2)), "x"), "alpha: 'x' is not"),
