@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -184,7 +185,8 @@ TEST(StartStates, ARunFromASeededRunsOwnGridGivesThatRunsRowsAndEndsWithItsState
 }
 
 TEST(StartStates, AnExperimentNamesItsGridsByDigestAndItsFileFindsThemBesideIt) {
-    const fs::path folder = fs::temp_directory_path() / ("growth-start-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() /
+                            ("growth-start-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const StartGrid start = StartOfStates(kGrid, 2, 3, "test");
