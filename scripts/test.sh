@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build,
+# Installs what is missing, checks the machine's proofs of the fast
+# kernel's bounds against the figures its comments state, builds, and runs
+# every test: the normal build,
 # Release builds with GCC and Clang as packagers make them, the Windows
 # build cross-compiled with mingw-w64 and tested under Wine, the ARM64 build
 # cross-compiled against Debian's arm64 Qt and tested under qemu, the page for
@@ -68,6 +70,7 @@ sanitized_tests() {
 }
 
 stage "what the tests need, installed" ./scripts/install-deps.sh test
+stage "the proofs of the kernel's bounds" ./scripts/proofs.sh
 stage "the normal build" ./scripts/build.sh build $werror
 stage "its tests" in_dir build ctest --output-on-failure -j "$(nproc)"
 for compiler in g++ clang++; do
