@@ -14,6 +14,10 @@ import re
 import subprocess
 import sys
 import tempfile
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tables  # noqa: E402
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
 PROOFS = os.path.join(ROOT, "proofs")
@@ -64,12 +68,32 @@ def sollya_proof(name: str, prelude: str) -> dict:
     return {key: [f"{int(value[0]) / 100:.2f}"] for key, value in figures.items()}
 
 
+def gappa_proof(name: str, values: dict, figure: str) -> dict:
+    # The largest magnitude of the goals' proven intervals, exactly from
+    # Gappa's dyadic bounds (mantissa b exponent), as one figure.
+    with open(os.path.join(PROOFS, name)) as file:
+        script = file.read()
+    for key, value in values.items():
+        script = script.replace(f"@{key}@", value)
+    done = subprocess.run(["gappa"], input=script, capture_output=True, text=True, timeout=600)
+    output = done.stdout + done.stderr
+    # Gappa notes the divisors it takes as nonzero (the series, near 1); any other word of warning fails.
+    notes = [line for line in output.splitlines() if line.startswith("Warning") and "assumed to be nonzero" not in line]
+    bounds = re.findall(r"in \[(-?\d+)b(-?\d+) \{[^}]*\}, (-?\d+)b(-?\d+) \{", output)
+    if done.returncode != 0 or notes or not bounds or "Results:" not in output:
+        sys.exit(f"proofs: {name} failed: {output.strip()}")
+    largest = max(abs(Fraction(int(m)) * Fraction(2) ** int(e)) for low_m, low_e, high_m, high_e in bounds
+                  for m, e in ((low_m, low_e), (high_m, high_e)))
+    return {figure: [f"{tables.log2_up(largest):.2f}"]}
+
+
 def main() -> int:
     proven = {}
     proven.update(python_proof("ln_reduction.py"))
     proven.update(python_proof("exp_reduction.py"))
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
     proven.update(sollya_proof("exp_series.sollya", f"R = {proven['exp-r-bound'][0]};"))
+    proven.update(gappa_proof("exp_evaluation.g", {"R": proven["exp-r-bound"][0]}, "exp-evaluation"))
     for name in ("ln-r-bound", "exp-r-bound"):  # handed on, stated nowhere
         proven.pop(name)
     failures = [f"{name} is not proven ({' '.join(value)})" for name, value in proven.items() if value == ["no"]]

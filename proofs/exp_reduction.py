@@ -45,8 +45,8 @@ for E in range(-1074, 10):
     grid = min(Fraction(2) ** max(E - 52, -1074), Fraction(2) ** -42)  # p.h's and h's: h is a multiple of 2^-42
     r0_most = (Fraction(1, 2) + k_error(top)) * L_high + k_top * (L_high - h)
     exact = exact and r0_most <= grid * 2**53 and (h / Fraction(2) ** -42).denominator == 1
-print(f"exp-r0 {tables.log2_up(r0_bound)}")
-print(f"exp-r {tables.log2_up(r_bound)}")
-print(f"exp-k {tables.log2_up(k_most)}")
+print(f"exp-r0 {tables.log2_up(r0_bound):.2f}")
+print(f"exp-r {tables.log2_up(r_bound):.2f}")
+print(f"exp-k {tables.log2_up(k_most):.2f}")
 print(f"exp-r0-exact {'yes' if exact else 'no'}")
 print(f"exp-r-bound {tables.double_up(r_bound).hex()}")

@@ -46,7 +46,7 @@ for j in reached:
         r_bound = max(r_bound, abs((1 + r1) * c2 - 1))
 # The two-sums that form r leave it within 2^-104 |r| + 2^-111 of exact.
 r_bound = r_bound * (1 + Fraction(1, 2**104)) + Fraction(1, 2**111)
-print(f"ln-r1 {tables.log2_up(r1_bound)}")
-print(f"ln-r {tables.log2_up(r_bound)}")
+print(f"ln-r1 {tables.log2_up(r1_bound):.2f}")
+print(f"ln-r {tables.log2_up(r_bound):.2f}")
 print(f"ln-fine-entries {min(used)} {max(used)}")
 print(f"ln-r-bound {tables.double_up(r_bound).hex()}")

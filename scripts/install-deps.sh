@@ -30,7 +30,7 @@ arm64_packages=(g++-aarch64-linux-gnu qemu-user python3)
 web_packages=(emscripten nodejs python3 googletest)
 web_test_packages=(chromium chromium-driver python3-selenium python3-pil firefox-esr fonts-dejavu-core)
 test_packages=(
-  libmpfr-dev sollya
+  libmpfr-dev sollya gappa
   clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick x11-utils xclip

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The machine's proofs of the fast kernel's bounds (proofs/: the tables'
-# values in exact rationals, Sollya for the series), held against the
+# values in exact rationals, Sollya for the series' truncations, Gappa for
+# their evaluation), held against the
 # figures the kernel's comments state; then the same check on a copy of the
 # source with a figure changed, which it must refuse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for tool in sollya; do
+for tool in sollya gappa; do
   command -v "$tool" >/dev/null || { echo "proofs: $tool is missing (./scripts/install-deps.sh test installs it)" >&2; exit 1; }
 done
 /usr/bin/python3 proofs/check.py
