@@ -1,7 +1,7 @@
 // The kernel's double-double ln and exp against MPFR: their error must stay
-// well inside the bound the kernel's 64-bit roundings take (2^-85 of the
-// result; the argument beside the code gives 2^-95 for ln, 2^-100 for exp),
-// in every variant; the stored hard cases of the rule's exp that lie in the
+// inside the bounds argued beside the code (kLnRelativeError, kExpRelativeError),
+// which stand the stated margin inside the bound the kernel's 64-bit
+// roundings take (kLnExpErrorUnits), in every variant; the stored hard cases of the rule's exp that lie in the
 // kernel's range, whose results lie within 2^-30 units of a midpoint, must
 // be left to the rule.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "GrowthKernel.h"
 #include "MpfrExtended.h"
 #include "StepArithmeticVariants.h"
+#include "StepConstants.h"
 
 using growth::DoubleDouble;
 using mpfr_extended::Mpfr;
@@ -71,7 +72,9 @@ long SampleCount() {
     return asked != nullptr ? std::atol(asked) / 4 : 100000;
 }
 
-constexpr double kTakenBound = 0x1p-85;
+// The relative bound the 64-bit roundings take: a relative error e of a
+// result in [2^E, 2^(E + 1)) is at most e 2^64 units of its 64th bit.
+constexpr double kTakenBound = growth::kLnExpErrorUnits * 0x1p-64;
 
 // ln(q.h + q.l) + scale ln 2, to 300 bits.
 void ExactLn(DoubleDouble q, int scale, Mpfr& exact) {
@@ -90,6 +93,13 @@ void ExactExp(DoubleDouble p, Mpfr& exact) {
     mpfr_set_d(*argument, p.h, MPFR_RNDN);
     mpfr_add_d(*argument, *argument, p.l, MPFR_RNDN);
     mpfr_exp(*exact, *argument, MPFR_RNDN);
+}
+
+TEST(StepArithmeticAccuracy, TheBoundTheRoundingsTakeStandsTheMarginOutsideTheArguedOnes) {
+    EXPECT_GE(kTakenBound, growth::kLnExpMargin * growth::kLnRelativeError);
+    EXPECT_GE(kTakenBound, growth::kLnExpMargin * growth::kExpRelativeError);
+    // Wider would leave more cells to the rule, for nothing.
+    EXPECT_LE(kTakenBound, 2 * growth::kLnExpMargin * std::max(growth::kLnRelativeError, growth::kExpRelativeError));
 }
 
 TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
@@ -111,7 +121,7 @@ TEST(StepArithmeticAccuracy, LnStaysWellInsideTheBoundTheRoundingsTake) {
             worst = std::max(worst, RelativeError(f.ln(q, scale), 0, exact));
         }
         std::printf("%s ln: largest relative error 2^%.1f\n", f.name, std::log2(worst));
-        EXPECT_LT(worst, kTakenBound / 64);
+        EXPECT_LT(worst, growth::kLnRelativeError);
     }
 }
 
@@ -133,7 +143,7 @@ TEST(StepArithmeticAccuracy, ExpStaysWellInsideTheBoundTheRoundingsTake) {
             worst = std::max(worst, RelativeError(value, twoPower, exact));
         }
         std::printf("%s exp: largest relative error 2^%.1f\n", f.name, std::log2(worst));
-        EXPECT_LT(worst, kTakenBound / 64);
+        EXPECT_LT(worst, growth::kExpRelativeError);
     }
 }
 
