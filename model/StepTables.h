@@ -1,7 +1,9 @@
 #pragma once
 // The step's arithmetic's tables in double-double form, made once from the
-// run-time library's integer tables, in code of the build's baseline
-// instruction set, at their first use: every variant of the arithmetic
+// run-time library's integer tables (each of whose constants is its value,
+// exact [tables-exact] to the last limb: proofs/tables_check.py, at 500
+// bits), in code of the build's baseline instruction set, at their first
+// use: every variant of the arithmetic
 // (StepArithmetic.h) reads the same values, and none of them runs a
 // constructor of its own.
 #include "StepConstants.h"

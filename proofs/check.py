@@ -22,7 +22,7 @@ import tables  # noqa: E402
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
 PROOFS = os.path.join(ROOT, "proofs")
 HEADER = os.path.join(ROOT, "platform", "rtl", "ElementaryTables.h")
-SOURCES = [os.path.join(ROOT, "model", "StepArithmetic.inc")]
+SOURCES = [os.path.join(ROOT, "model", "StepArithmetic.inc"), os.path.join(ROOT, "model", "StepTables.h")]
 
 
 def figures_of(output: str) -> dict:
@@ -89,6 +89,7 @@ def gappa_proof(name: str, values: dict, figure: str) -> dict:
 
 def main() -> int:
     proven = {}
+    proven.update(python_proof("tables_check.py"))
     proven.update(python_proof("ln_reduction.py"))
     proven.update(python_proof("exp_reduction.py"))
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
