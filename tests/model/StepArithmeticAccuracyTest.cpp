@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ElementaryHardCases.h"
 #include "Extended.h"
@@ -237,3 +240,48 @@ TEST(StepArithmeticAccuracy, TheStoredHardCasesAreLeftToTheRule) {
 }
 
 }  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+// RoundTo64Bits against the x87 unit, whose long double has a 64-bit
+// significand and rounds h + l to it, ties to even, in one addition: for
+// sums of a double and a low part below half its last place (the double
+// from 2^-958 to 2^1024, as the kernel calls it), at powers of
+// two from either side (where the grid below is half as wide), at ties
+// and around them, and at random.
+TEST(StepArithmeticAccuracy, TheRoundingTo64BitsIsTheX87sRounding) {
+    static_assert(std::numeric_limits<long double>::digits == 64);
+    std::mt19937_64 random(14);
+    std::vector<std::pair<double, double>> sums;
+    for (const int exponent : {-958, -60, -1, 0, 1, 52, 1023}) {  // its range: 2^-958 to 2^1024
+        const double power = std::ldexp(1.0, exponent);
+        for (const double h : {power, std::nextafter(power, 0.0), std::nextafter(power, INFINITY), 1.5 * power}) {
+            const double ulp = std::nextafter(h, INFINITY) - h;
+            // Units of the 64th bit above h, and below it where h is a power of two.
+            for (const double unit : {std::ldexp(ulp, -11), std::ldexp(ulp, -12)})
+                for (const double k : {0.25, 0.5, 0.75, 1.0, 1.5, 2.5, 3.5, 1023.5, 1024.0})
+                    for (const double sign : {1.0, -1.0})
+                        if (k * unit <= ulp / 2) sums.push_back({h, sign * k * unit});
+            for (int n = 0; n < 200; ++n) {
+                const double l = std::uniform_real_distribution<double>(-0.5, 0.5)(random) * ulp;
+                sums.push_back({h, l});
+                sums.push_back({-h, l});
+            }
+        }
+    }
+    for (const Functions& f : Variants()) {
+        SCOPED_TRACE(f.name);
+        for (const auto& [h, l] : sums) {
+            const long double x87 = static_cast<long double>(h) + static_cast<long double>(l);
+            const double expectedLow = static_cast<double>(x87 - static_cast<long double>(h));
+            double n = 0, low = 0;
+            // Exact: always decided, and the x87's value.
+            ASSERT_TRUE(f.round(h, l, -1.0, n, low)) << std::hexfloat << h << " " << l;
+            EXPECT_EQ(low, expectedLow) << std::hexfloat << h << " + " << l;
+            // Within 2^-20 units: decided only away from the ties, and then the same.
+            if (f.round(h, l, 0x1p-20, n, low)) {
+                EXPECT_EQ(low, expectedLow) << std::hexfloat << h << " + " << l;
+            }
+        }
+    }
+}
+#endif
