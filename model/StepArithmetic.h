@@ -60,6 +60,12 @@ void StepCellsFast(const double* states, std::size_t count, const StepConstants&
 // says whether terms[i] holds that value.
 void TheilTermsFast(const double* z, std::size_t count, double mean, double* terms, bool* decided);
 
+// The grey levels of new states, (255 / max) x state to the extended format
+// then to the nearest integer (its low 32 bits), k.greyScale being 255 / max
+// in the extended format: decided[i] says whether grey[i] holds the rule's.
+// For the tests.
+void GreyLevelsFast(const double* next, std::size_t count, const StepConstants& k, std::int32_t* grey, bool* decided);
+
 // The two passes of a step over flat arrays, the fast arithmetic for every
 // cell it decides and the rule for the others, counted in ruleCells; pulse()
 // before every kKernelBlock cells. As GrowthStep.h's passes, with the step's

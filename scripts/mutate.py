@@ -19,7 +19,9 @@ KERNEL = "model/StepArithmetic.inc"
 CONSTANTS = "model/StepConstants.h"
 TABLES = "platform/rtl/ElementaryTables.h"
 
-# (name, what it breaks, file, text, its replacement): each text occurs once.
+# (name, what it breaks, file, text, its replacement[, why it is
+# equivalent]): each text occurs once. An equivalent mutant changes no
+# result (the argument says why); it is run and reported, and it may survive.
 MUTANTS = [
     ("power-tie-parity", "the power's tie to even ignored", KERNEL,
      "const Vd rounded = AsDouble(AsInt(eApprox.h) + (tie & odd & Select(n > 0, SplatInt(1), SplatInt(-1))));",
@@ -49,7 +51,9 @@ MUTANTS = [
      "const Vd margin = Select(y < 0x1p30, Splat(0x1p-30), Splat(0x1p-10));",
      "const Vd margin = Select(y < 0x1p30, Splat(0x1p-60), Splat(0x1p-60));"),
     ("grey-dark", "the grey level's dark threshold moved to 1/2", KERNEL,
-     "const Vi dark = y < 0.25;", "const Vi dark = y < 0.5;"),
+     "const Vi dark = y < 0.25;", "const Vi dark = y < 0.5;",
+     "equivalent: a double product below 1/2 is at least 2^-55 below it, and the extended one within 2^-65 of "
+     "it, so the level is 0 either way"),
     ("one-test-reach", "the one test's reach narrowed 2^10", KERNEL,
      "const Vd reach = spread * 0x1.04p-11;", "const Vd reach = spread * 0x1.04p-21;"),
     ("one-test-room", "the one test's room at the midpoints removed", KERNEL,
@@ -103,7 +107,7 @@ def main() -> int:
         if tests_fail():
             sys.exit("mutate: the tests fail on the tree as it is")
         rows, survivors = [], []
-        for name, what, path, text, replacement in chosen:
+        for name, what, path, text, replacement, *equivalent in chosen:
             file = os.path.join(tree, path)
             with open(file) as f:
                 original = f.read()
@@ -116,8 +120,9 @@ def main() -> int:
             finally:
                 with open(file, "w") as f:
                     f.write(original)
-            rows.append(f"| `{name}` | {what} | {caught or '**survived**'} |")
-            if not caught:
+            verdict = caught or (f"none ({equivalent[0]})" if equivalent else "**survived**")
+            rows.append(f"| `{name}` | {what} | {verdict} |")
+            if not caught and not equivalent:
                 survivors.append(name)
             print(f"mutate: {name}: {caught or 'SURVIVED'}", file=sys.stderr, flush=True)
         print("| mutant | what it breaks | caught by |\n|---|---|---|")

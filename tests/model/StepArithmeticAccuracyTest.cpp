@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -242,6 +243,86 @@ TEST(StepArithmeticAccuracy, TheStoredHardCasesAreLeftToTheRule) {
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
+using GreyLevelsOf = void (*)(const double*, std::size_t, const growth::StepConstants&, std::int32_t*, bool*);
+
+std::vector<std::pair<const char*, GreyLevelsOf>> GreyLevelVariants() {
+    std::vector<std::pair<const char*, GreyLevelsOf>> variants{{"baseline", &growth::baseline::GreyLevelsFast}};
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::GreyLevelsFast});
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
+        variants.push_back({"avx512", &growth::avx512::GreyLevelsFast});
+    return variants;
+}
+
+// The grey levels against the x87 unit, which computes the rule's (255 /
+// max) x state in the extended format and rounds it to the nearest
+// integer as the rule does: at states whose level lies a hair from a
+// half-integer (where the margins decide), from 1/4 and 1/2 (the dark
+// ones), up to 2^50, with grey scales whose extended value has a low part.
+TEST(StepArithmeticAccuracy, TheGreyLevelsAreTheX87sWhereTheyAreDecided) {
+    std::mt19937_64 random(15);
+    for (const double max : {1.0, 3.0, 7.0, 0.001, 170001.5, 1e-30, 255.0}) {
+        const long double scale = 255.0L / static_cast<long double>(max);
+        growth::StepConstants k{};
+        k.greyScale.h = static_cast<double>(scale);
+        k.greyScale.l = static_cast<double>(scale - static_cast<long double>(k.greyScale.h));
+        std::vector<double> next;
+        auto around = [&](long double y) {
+            double x = static_cast<double>(y / scale);
+            for (int step = 0; step < 4; ++step) x = std::nextafter(x, 0.0);
+            for (int step = 0; step < 9; ++step, x = std::nextafter(x, INFINITY))
+                if (std::isfinite(x) && x >= 0) next.push_back(x);
+        };
+        for (const long double y : {0.25L, 0.5L, 1.5L, 2.5L})
+            around(y);
+        // States whose exact level lies within half the extended format's
+        // last place of a half-integer, not on it: the extended rounding
+        // makes it a tie, which the rule breaks to even, whichever side it
+        // lies on. The exact product is MPFR's.
+        Mpfr exact(200), target(200);
+        std::size_t ties = 0;
+        for (int trial = 0; trial < 400000 && ties < 200; ++trial) {
+            // Large levels, where the double product lies a few of its
+            // last places from the exact one, and small ones.
+            const long double half = static_cast<long double>(random() % (trial % 2 == 0 ? 1u << 29 : 1u << 12) + 16) + 0.5L;
+            double x = std::nextafter(static_cast<double>(half / scale), 0.0);
+            for (int step = 0; step < 3; ++step, x = std::nextafter(x, INFINITY)) {
+                mpfr_set_ld(*exact, scale, MPFR_RNDN);
+                mpfr_mul_d(*exact, *exact, x, MPFR_RNDN);
+                mpfr_set_ld(*target, half, MPFR_RNDN);
+                mpfr_sub(*exact, *exact, *target, MPFR_RNDN);
+                const double off = std::fabs(mpfr_get_d(*exact, MPFR_RNDN));
+                int exponent = 0;
+                std::frexp(static_cast<double>(half), &exponent);
+                if (off != 0 && off < std::ldexp(1.0, exponent - 64)) {
+                    next.push_back(x);
+                    ++ties;
+                }
+            }
+        }
+        for (int n = 0; n < 300; ++n) {
+            const int bits = static_cast<int>(random() % 50);
+            around(std::floor(std::ldexp(static_cast<long double>(random() % 4096 + 1), bits) / 4096) + 0.5L);
+            next.push_back(static_cast<double>(std::ldexp(static_cast<long double>(random() % 4096), bits) / 4096 / scale));
+        }
+        for (const auto& [name, greyLevels] : GreyLevelVariants()) {
+            SCOPED_TRACE(name);
+            std::vector<std::int32_t> grey(next.size());
+            std::unique_ptr<bool[]> decided(new bool[next.size()]);
+            greyLevels(next.data(), next.size(), k, grey.data(), decided.get());
+            std::size_t decidedCells = 0;
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                if (!decided[i]) continue;
+                ++decidedCells;
+                const long double y = scale * static_cast<long double>(next[i]);
+                const auto expected = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::llrintl(y)));
+                EXPECT_EQ(grey[i], expected) << std::hexfloat << "max " << max << ", state " << next[i];
+            }
+            // Most of them, though most lie a hair from a half-integer.
+            EXPECT_GT(decidedCells, next.size() / 4);
+        }
+    }
+}
+
 // RoundTo64Bits against the x87 unit, whose long double has a 64-bit
 // significand and rounds h + l to it, ties to even, in one addition: for
 // sums of a double and a low part below half its last place (the double
