@@ -65,6 +65,10 @@ void TheilTermsFast(const double* z, std::size_t count, double mean, double* ter
 // in the extended format: decided[i] says whether grey[i] holds the rule's.
 // For the tests.
 void GreyLevelsFast(const double* next, std::size_t count, const StepConstants& k, std::int32_t* grey, bool* decided);
+// The quotients state / mean to the extended format, as q.h + q.l, for
+// positive normal states: decided[i] says whether q[i] holds the rule's.
+// For the tests.
+void QuotientsFast(const double* states, std::size_t count, double mean, DoubleDouble* q, bool* decided);
 
 // The two passes of a step over flat arrays, the fast arithmetic for every
 // cell it decides and the rule for the others, counted in ruleCells; pulse()

@@ -44,7 +44,9 @@ MUTANTS = [
     ("ln-exp-margin-halved", "ln's and exp's margin halved", CONSTANTS,
      "inline constexpr double kLnExpErrorUnits = 0x1p-21;", "inline constexpr double kLnExpErrorUnits = 0x1p-22;"),
     ("quotient-margin", "the quotient's margin tightened to 2^-60 units", KERNEL,
-     "constexpr double kQuotientErrorUnits = 0x1p-40;", "constexpr double kQuotientErrorUnits = 0x1p-60;"),
+     "constexpr double kQuotientErrorUnits = 0x1p-40;", "constexpr double kQuotientErrorUnits = 0x1p-60;",
+     "equivalent: the low part is one correctly rounded division of an exact remainder, scaled exactly, so it "
+     "never crosses the midpoint n + 1/2, itself a double; the margin could be 0"),
     ("product-margin", "the product's margin tightened to 2^-60 units", KERNEL,
      "constexpr double kProductErrorUnits = 0x1p-36;", "constexpr double kProductErrorUnits = 0x1p-60;"),
     ("grey-margin", "the grey level's margins tightened to 2^-60", KERNEL,

@@ -323,6 +323,80 @@ TEST(StepArithmeticAccuracy, TheGreyLevelsAreTheX87sWhereTheyAreDecided) {
     }
 }
 
+using QuotientsOf = void (*)(const double*, std::size_t, double, DoubleDouble*, bool*);
+
+std::vector<std::pair<const char*, QuotientsOf>> QuotientVariants() {
+    std::vector<std::pair<const char*, QuotientsOf>> variants{{"baseline", &growth::baseline::QuotientsFast}};
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::QuotientsFast});
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
+        variants.push_back({"avx512", &growth::avx512::QuotientsFast});
+    return variants;
+}
+
+// b^e mod m and a^-1 mod m (m odd, below 2^53), for the states below.
+std::uint64_t PowerMod(std::uint64_t b, int e, std::uint64_t m) {
+    unsigned __int128 r = 1, x = b % m;
+    for (; e > 0; e >>= 1, x = x * x % m)
+        if (e & 1) r = r * x % m;
+    return static_cast<std::uint64_t>(r);
+}
+std::uint64_t InverseMod(std::uint64_t a, std::uint64_t m) {
+    __int128 t = 0, newT = 1, r = m, newR = a;
+    while (newR != 0) {
+        const __int128 q = r / newR;
+        t = std::exchange(newT, t - q * newT);
+        r = std::exchange(newR, r - q * newR);
+    }
+    return static_cast<std::uint64_t>(t < 0 ? t + m : t);
+}
+
+// The quotients against the x87 unit's extended division: at states whose
+// quotient by a mean of 53 odd bits lies 1 / (2 M) of a unit of its 64th bit
+// from a midpoint (s 2^t = (M +- 1) / 2 mod M, the closest a 53-bit state
+// comes), where only the margin stands between the approximation and the
+// wrong side, and at random.
+TEST(StepArithmeticAccuracy, TheQuotientsAreTheX87sWhereTheyAreDecided) {
+    std::mt19937_64 random(16);
+    std::vector<double> means, states;
+    for (int n = 0; n < 400; ++n) {
+        const std::uint64_t m = (std::uint64_t{1} << 52) | (random() & ((std::uint64_t{1} << 52) - 1)) | 1;
+        for (const std::uint64_t residue : {(m - 1) / 2, (m + 1) / 2}) {
+            // q = s / m in [2^E, 2^(E + 1)): its 64th bit is 2^(E - 63), and
+            // s 2^(63 - E) mod m is the remainder that puts q there.
+            for (int e = -1; e >= -8; --e) {
+                const std::uint64_t s = static_cast<std::uint64_t>(
+                    static_cast<unsigned __int128>(residue) * InverseMod(PowerMod(2, 63 - e, m), m) % m);
+                const double q = static_cast<double>(s) / static_cast<double>(m);
+                if (s == 0 || q < std::ldexp(1.0, e) || q >= std::ldexp(1.0, e + 1)) continue;
+                const int shift = static_cast<int>(random() % 40) - 20;
+                means.push_back(std::ldexp(static_cast<double>(m), shift));
+                states.push_back(std::ldexp(static_cast<double>(s), shift + static_cast<int>(random() % 20) - 10));
+                break;
+            }
+        }
+    }
+    for (int n = 0; n < 2000; ++n) {
+        means.push_back(std::exp2(std::uniform_real_distribution<double>(-30, 30)(random)));
+        states.push_back(std::exp2(std::uniform_real_distribution<double>(-30, 30)(random)));
+    }
+    ASSERT_GT(means.size(), 2300u);  // of the 800 tries, most find a state
+    for (const auto& [name, quotients] : QuotientVariants()) {
+        SCOPED_TRACE(name);
+        std::size_t decidedCells = 0;
+        for (std::size_t i = 0; i < means.size(); ++i) {
+            DoubleDouble q{};
+            bool decided = false;
+            quotients(&states[i], 1, means[i], &q, &decided);
+            if (!decided) continue;
+            ++decidedCells;
+            const long double x87 = static_cast<long double>(states[i]) / static_cast<long double>(means[i]);
+            EXPECT_EQ(static_cast<long double>(q.h) + static_cast<long double>(q.l), x87)
+                << std::hexfloat << states[i] << " / " << means[i];
+        }
+        EXPECT_GE(decidedCells, 1900u);  // the random ones, nearly all
+    }
+}
+
 // RoundTo64Bits against the x87 unit, whose long double has a 64-bit
 // significand and rounds h + l to it, ties to even, in one addition: for
 // sums of a double and a low part below half its last place (the double
