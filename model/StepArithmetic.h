@@ -69,6 +69,10 @@ void GreyLevelsFast(const double* next, std::size_t count, const StepConstants& 
 // positive normal states: decided[i] says whether q[i] holds the rule's.
 // For the tests.
 void QuotientsFast(const double* states, std::size_t count, double mean, DoubleDouble* q, bool* decided);
+// The products alpha L to the extended format, as p.h + p.l, of 64-bit
+// values L = ln.h + ln.l: decided[i] says whether p[i] holds the rule's.
+// For the tests.
+void ProductsFast(const DoubleDouble* ln, std::size_t count, double alpha, DoubleDouble* p, bool* decided);
 
 // The two passes of a step over flat arrays, the fast arithmetic for every
 // cell it decides and the rule for the others, counted in ruleCells; pulse()
