@@ -397,6 +397,59 @@ TEST(StepArithmeticAccuracy, TheQuotientsAreTheX87sWhereTheyAreDecided) {
     }
 }
 
+using ProductsOf = void (*)(const DoubleDouble*, std::size_t, double, DoubleDouble*, bool*);
+
+std::vector<std::pair<const char*, ProductsOf>> ProductVariants() {
+    std::vector<std::pair<const char*, ProductsOf>> variants{{"baseline", &growth::baseline::ProductsFast}};
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::ProductsFast});
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
+        variants.push_back({"avx512", &growth::avx512::ProductsFast});
+    return variants;
+}
+
+// A 64-bit value, the integer l 2^-63 2^scale, as h + l.
+DoubleDouble SixtyFourBitValue(std::uint64_t l, int scale) {
+    const double h = std::ldexp(static_cast<double>(l >> 11), 11 - 63 + scale);
+    return {h, std::ldexp(static_cast<double>(l & 2047), -63 + scale)};
+}
+
+// The products against the x87 unit's: at products a L of a 53-bit alpha
+// and a 64-bit L whose 53 dropped bits lie a few units from half (a L mod
+// 2^53 = 2^52 + d, L from a's inverse mod 2^53), on and beside the midpoints
+// the approximation cannot tell apart, and at random.
+TEST(StepArithmeticAccuracy, TheProductsAreTheX87sWhereTheyAreDecided) {
+    std::mt19937_64 random(17);
+    const std::uint64_t low53 = (std::uint64_t{1} << 53) - 1;
+    for (int trial = 0; trial < 300; ++trial) {
+        // a in [1.5, 2) 2^52 and L in [1.5, 2) 2^63: a L has 117 bits, 53 of them dropped.
+        const std::uint64_t a = (std::uint64_t{3} << 51) | (random() & ((std::uint64_t{1} << 51) - 1)) | 1;
+        const std::uint64_t inverse = InverseMod(a, std::uint64_t{1} << 53);
+        std::vector<DoubleDouble> ln;
+        for (const std::int64_t d : std::initializer_list<std::int64_t>{0, 1, -1, 2, -2, 1000, -1000, 1 << 20, -(1 << 20)}) {
+            const std::uint64_t target = (std::uint64_t{1} << 52) + static_cast<std::uint64_t>(d);
+            const std::uint64_t low = static_cast<std::uint64_t>(static_cast<unsigned __int128>(target & low53) * inverse & low53);
+            // The top 11 bits above the 53 found: L in [1.5, 2) 2^63.
+            const std::uint64_t high = (std::uint64_t{3} << 9) | (random() & 511);
+            ln.push_back(SixtyFourBitValue(high << 53 | low, static_cast<int>(random() % 20) - 10));
+        }
+        for (int n = 0; n < 4; ++n) ln.push_back(SixtyFourBitValue(random() | (std::uint64_t{1} << 63), 0));
+        const double alpha = std::ldexp(static_cast<double>(a), -52 + static_cast<int>(random() % 6) - 3) * (trial % 2 ? -1 : 1);
+        for (const auto& [name, products] : ProductVariants()) {
+            SCOPED_TRACE(name);
+            std::vector<DoubleDouble> p(ln.size());
+            std::unique_ptr<bool[]> decided(new bool[ln.size()]);
+            products(ln.data(), ln.size(), alpha, p.data(), decided.get());
+            for (std::size_t i = 0; i < ln.size(); ++i) {
+                if (!decided[i]) continue;
+                const long double x87 =
+                    static_cast<long double>(alpha) * (static_cast<long double>(ln[i].h) + static_cast<long double>(ln[i].l));
+                EXPECT_EQ(static_cast<long double>(p[i].h) + static_cast<long double>(p[i].l), x87)
+                    << std::hexfloat << alpha << " x (" << ln[i].h << " + " << ln[i].l << ")";
+            }
+        }
+    }
+}
+
 // RoundTo64Bits against the x87 unit, whose long double has a 64-bit
 // significand and rounds h + l to it, ties to even, in one addition: for
 // sums of a double and a low part below half its last place (the double
