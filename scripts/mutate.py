@@ -48,7 +48,10 @@ MUTANTS = [
      "equivalent: the low part is one correctly rounded division of an exact remainder, scaled exactly, so it "
      "never crosses the midpoint n + 1/2, itself a double; the margin could be 0"),
     ("product-margin", "the product's margin tightened to 2^-60 units", KERNEL,
-     "constexpr double kProductErrorUnits = 0x1p-36;", "constexpr double kProductErrorUnits = 0x1p-60;"),
+     "constexpr double kProductErrorUnits = 0x1p-36;", "constexpr double kProductErrorUnits = 0x1p-60;",
+     "equivalent: alpha L of a double and a 64-bit value is a multiple of 2^-53 units, so it lies on a midpoint "
+     "(decided exactly) or at least 2^-53 units from it, and its approximation, two rounded additions of terms "
+     "below 2^-104 of it and one correct rounding, never crosses a midpoint that far"),
     ("grey-margin", "the grey level's margins tightened to 2^-60", KERNEL,
      "const Vd margin = Select(y < 0x1p30, Splat(0x1p-30), Splat(0x1p-10));",
      "const Vd margin = Select(y < 0x1p30, Splat(0x1p-60), Splat(0x1p-60));"),
