@@ -242,14 +242,13 @@ TEST(StepArithmeticAccuracy, TheStoredHardCasesAreLeftToTheRule) {
 
 }  // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
-using GreyLevelsOf = void (*)(const double*, std::size_t, const growth::StepConstants&, std::int32_t*, bool*);
-
-std::vector<std::pair<const char*, GreyLevelsOf>> GreyLevelVariants() {
-    std::vector<std::pair<const char*, GreyLevelsOf>> variants{{"baseline", &growth::baseline::GreyLevelsFast}};
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::GreyLevelsFast});
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
-        variants.push_back({"avx512", &growth::avx512::GreyLevelsFast});
+#if defined(GROWTH_KERNEL_X86) && (defined(__x86_64__) || defined(__i386__))
+// The variants this processor runs of one of the kernel's test entries, by name.
+template <class Entry>
+std::vector<std::pair<const char*, Entry>> EntryVariants(Entry baseline, Entry avx2, Entry avx512) {
+    std::vector<std::pair<const char*, Entry>> variants{{"baseline", baseline}};
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", avx2});
+    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512)) variants.push_back({"avx512", avx512});
     return variants;
 }
 
@@ -304,7 +303,8 @@ TEST(StepArithmeticAccuracy, TheGreyLevelsAreTheX87sWhereTheyAreDecided) {
             around(std::floor(std::ldexp(static_cast<long double>(random() % 4096 + 1), bits) / 4096) + 0.5L);
             next.push_back(static_cast<double>(std::ldexp(static_cast<long double>(random() % 4096), bits) / 4096 / scale));
         }
-        for (const auto& [name, greyLevels] : GreyLevelVariants()) {
+        for (const auto& [name, greyLevels] :
+             EntryVariants(&growth::baseline::GreyLevelsFast, &growth::avx2::GreyLevelsFast, &growth::avx512::GreyLevelsFast)) {
             SCOPED_TRACE(name);
             std::vector<std::int32_t> grey(next.size());
             std::unique_ptr<bool[]> decided(new bool[next.size()]);
@@ -321,16 +321,6 @@ TEST(StepArithmeticAccuracy, TheGreyLevelsAreTheX87sWhereTheyAreDecided) {
             EXPECT_GT(decidedCells, next.size() / 4);
         }
     }
-}
-
-using QuotientsOf = void (*)(const double*, std::size_t, double, DoubleDouble*, bool*);
-
-std::vector<std::pair<const char*, QuotientsOf>> QuotientVariants() {
-    std::vector<std::pair<const char*, QuotientsOf>> variants{{"baseline", &growth::baseline::QuotientsFast}};
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::QuotientsFast});
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
-        variants.push_back({"avx512", &growth::avx512::QuotientsFast});
-    return variants;
 }
 
 // b^e mod m and a^-1 mod m (m odd, below 2^53), for the states below.
@@ -380,7 +370,8 @@ TEST(StepArithmeticAccuracy, TheQuotientsAreTheX87sWhereTheyAreDecided) {
         states.push_back(std::exp2(std::uniform_real_distribution<double>(-30, 30)(random)));
     }
     ASSERT_GT(means.size(), 2300u);  // of the 800 tries, most find a state
-    for (const auto& [name, quotients] : QuotientVariants()) {
+    for (const auto& [name, quotients] :
+         EntryVariants(&growth::baseline::QuotientsFast, &growth::avx2::QuotientsFast, &growth::avx512::QuotientsFast)) {
         SCOPED_TRACE(name);
         std::size_t decidedCells = 0;
         for (std::size_t i = 0; i < means.size(); ++i) {
@@ -395,16 +386,6 @@ TEST(StepArithmeticAccuracy, TheQuotientsAreTheX87sWhereTheyAreDecided) {
         }
         EXPECT_GE(decidedCells, 1900u);  // the random ones, nearly all
     }
-}
-
-using ProductsOf = void (*)(const DoubleDouble*, std::size_t, double, DoubleDouble*, bool*);
-
-std::vector<std::pair<const char*, ProductsOf>> ProductVariants() {
-    std::vector<std::pair<const char*, ProductsOf>> variants{{"baseline", &growth::baseline::ProductsFast}};
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx2)) variants.push_back({"avx2", &growth::avx2::ProductsFast});
-    if (growth::KernelPathAvailable(growth::KernelPath::kAvx512))
-        variants.push_back({"avx512", &growth::avx512::ProductsFast});
-    return variants;
 }
 
 // A 64-bit value, the integer l 2^-63 2^scale, as h + l.
@@ -434,7 +415,8 @@ TEST(StepArithmeticAccuracy, TheProductsAreTheX87sWhereTheyAreDecided) {
         }
         for (int n = 0; n < 4; ++n) ln.push_back(SixtyFourBitValue(random() | (std::uint64_t{1} << 63), 0));
         const double alpha = std::ldexp(static_cast<double>(a), -52 + static_cast<int>(random() % 6) - 3) * (trial % 2 ? -1 : 1);
-        for (const auto& [name, products] : ProductVariants()) {
+        for (const auto& [name, products] :
+             EntryVariants(&growth::baseline::ProductsFast, &growth::avx2::ProductsFast, &growth::avx512::ProductsFast)) {
             SCOPED_TRACE(name);
             std::vector<DoubleDouble> p(ln.size());
             std::unique_ptr<bool[]> decided(new bool[ln.size()]);
