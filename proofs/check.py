@@ -9,6 +9,8 @@ states the figure right before its name in brackets, "|r| <= 2^-15.99
 Fails when a proof fails, when a proven fact does not hold, when a
 comment's figure is not the proof's, or when a proof's figure or a
 comment's name is not found. Usage: proofs/check.py [SOURCE_ROOT]."""
+import concurrent.futures
+import math
 import os
 import re
 import subprocess
@@ -68,6 +70,45 @@ def sollya_proof(name: str, prelude: str) -> dict:
     return {key: [f"{int(value[0]) / 100:.2f}"] for key, value in figures.items()}
 
 
+def gappa_bound(name: str, values: dict) -> Fraction:
+    # The largest magnitude of the goals' proven intervals, exactly from
+    # Gappa's dyadic bounds (mantissa b exponent).
+    with open(os.path.join(PROOFS, name)) as file:
+        script = file.read()
+    for key, value in values.items():
+        script = script.replace(f"@{key}@", value)
+    done = subprocess.run(["gappa"], input=script, capture_output=True, text=True, timeout=600)
+    output = done.stdout + done.stderr
+    # Gappa notes the divisors it takes as nonzero (the series, near 1); any other word of warning fails.
+    notes = [line for line in output.splitlines() if line.startswith("Warning") and "assumed to be nonzero" not in line]
+    bounds = re.findall(r"in \[(-?\d+)b(-?\d+) \{[^}]*\}, (-?\d+)b(-?\d+) \{", output)
+    if done.returncode != 0 or notes or not bounds or "Results:" not in output:
+        sys.exit(f"proofs: {name} failed: {output.strip()}")
+    return max(abs(Fraction(int(m)) * Fraction(2) ** int(e)) for low_m, low_e, high_m, high_e in bounds
+               for m, e in ((low_m, low_e), (high_m, high_e)))
+
+
+def gappa_relative(name: str, top: str, lowest: int, figure: str) -> dict:
+    # A bound relative to |r| from absolute ones: the proof run on pieces
+    # [lo, hi] of the range 2^lowest <= |r| <= top, each bound over its lo;
+    # eighths of a binade near the top, where the bound grows fastest.
+    top_value = Fraction(float.fromhex(top))
+    pieces = []
+    exponent = math.floor(math.log2(top_value))
+    pieces.append((f"1b{exponent}", top, Fraction(2) ** exponent))
+    for k in range(-exponent, -lowest):
+        if k <= 19:
+            for j in range(8):
+                lo = Fraction(8 + j, 2 ** (k + 4))
+                pieces.append((f"{8 + j}b-{k + 4}", f"{9 + j}b-{k + 4}", lo))
+        else:
+            pieces.append((f"1b-{k + 1}", f"1b-{k}", Fraction(1, 2 ** (k + 1))))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        bounds = list(pool.map(lambda piece: gappa_bound(name, {"LO": piece[0], "HI": piece[1]}) / piece[2], pieces))
+    largest = max(bounds)
+    return {figure: [f"{tables.log2_up(largest):.2f}"]}
+
+
 def gappa_proof(name: str, values: dict, figure: str) -> dict:
     # The largest magnitude of the goals' proven intervals, exactly from
     # Gappa's dyadic bounds (mantissa b exponent), as one figure.
@@ -95,6 +136,9 @@ def main() -> int:
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
     proven.update(sollya_proof("exp_series.sollya", f"R = {proven['exp-r-bound'][0]};"))
     proven.update(gappa_proof("exp_evaluation.g", {"R": proven["exp-r-bound"][0]}, "exp-evaluation"))
+    # r is 0, where the series is exactly 0, or a multiple of 2^-103 (the
+    # grid of (1 + r1) c2); its two-sum within 2^-111: from 2^-250 up is ample.
+    proven.update(gappa_relative("ln_evaluation.g", proven["ln-r-bound"][0], -250, "ln-evaluation"))
     for name in ("ln-r-bound", "exp-r-bound"):  # handed on, stated nowhere
         proven.pop(name)
     failures = [f"{name} is not proven ({' '.join(value)})" for name, value in proven.items() if value == ["no"]]
