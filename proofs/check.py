@@ -110,22 +110,8 @@ def gappa_relative(name: str, top: str, lowest: int, figure: str) -> dict:
 
 
 def gappa_proof(name: str, values: dict, figure: str) -> dict:
-    # The largest magnitude of the goals' proven intervals, exactly from
-    # Gappa's dyadic bounds (mantissa b exponent), as one figure.
-    with open(os.path.join(PROOFS, name)) as file:
-        script = file.read()
-    for key, value in values.items():
-        script = script.replace(f"@{key}@", value)
-    done = subprocess.run(["gappa"], input=script, capture_output=True, text=True, timeout=600)
-    output = done.stdout + done.stderr
-    # Gappa notes the divisors it takes as nonzero (the series, near 1); any other word of warning fails.
-    notes = [line for line in output.splitlines() if line.startswith("Warning") and "assumed to be nonzero" not in line]
-    bounds = re.findall(r"in \[(-?\d+)b(-?\d+) \{[^}]*\}, (-?\d+)b(-?\d+) \{", output)
-    if done.returncode != 0 or notes or not bounds or "Results:" not in output:
-        sys.exit(f"proofs: {name} failed: {output.strip()}")
-    largest = max(abs(Fraction(int(m)) * Fraction(2) ** int(e)) for low_m, low_e, high_m, high_e in bounds
-                  for m, e in ((low_m, low_e), (high_m, high_e)))
-    return {figure: [f"{tables.log2_up(largest):.2f}"]}
+    # gappa_bound's bound as one figure.
+    return {figure: [f"{tables.log2_up(gappa_bound(name, values)):.2f}"]}
 
 
 def main() -> int:
