@@ -71,7 +71,11 @@ experiments::OwnMeasures OwnMeasuresOf(const experiments::Experiment& experiment
             if (extras[k].kind == experiments::ExtraKind::Own && extras[k].name == name)
                 functions->push_back({k, {name, function}});
     if (functions->empty()) return {};
-    return [functions](const StateGrid& grid, std::vector<double>& values) {
+    // NumPy's scalar types, looked up once for every call.
+    const auto numpy = py::module_::import("numpy");
+    auto numberType = std::make_shared<py::object>(numpy.attr("number"));
+    auto complexType = std::make_shared<py::object>(numpy.attr("complexfloating"));
+    return [functions, numberType, complexType](const StateGrid& grid, std::vector<double>& values) {
         py::gil_scoped_acquire held;
         // The view's memory is the grid's: a capsule that frees nothing keeps it from numpy.
         py::array_t<double> view({static_cast<py::ssize_t>(grid.Rows()), static_cast<py::ssize_t>(grid.Cols())},
@@ -90,9 +94,9 @@ experiments::OwnMeasures OwnMeasuresOf(const experiments::Experiment& experiment
                                       py::cast<std::string>(py::str(error.value())));
             }
             const bool isNumber = (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value) ||
-                                 py::isinstance(value, py::module_::import("numpy").attr("number"))) &&
+                                 py::isinstance(value, *numberType)) &&
                                 !py::isinstance<py::bool_>(value) && !PyComplex_Check(value.ptr()) &&
-                                !py::isinstance(value, py::module_::import("numpy").attr("complexfloating"));
+                                !py::isinstance(value, *complexType);
             // What it returned, in a line: its text when short, else its type.
             auto returned = [&value] {
                 std::string text = py::cast<std::string>(py::repr(value));

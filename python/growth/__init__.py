@@ -691,6 +691,7 @@ def _experiment(*, alpha=None, size=None, seeds=None, repetitions=None, seed=Non
     # The experiment as the engine takes it: the command line's texts under
     # the experiment file's keys, the points as a table of texts and the
     # states as grids.
+    names, own = _measures(measures)
     return {"alpha": _list(alpha, "alpha", _text),
             "size": _list(size if size is None or isinstance(size, str) or _is_size_list(size) else [size], "size",
                           _size_text),
@@ -698,7 +699,7 @@ def _experiment(*, alpha=None, size=None, seeds=None, repetitions=None, seed=Non
             "repetitions": None if repetitions is None else _whole(repetitions, "repetitions"),
             "seed": None if seed is None else _whole(seed, "seed"), "steps": _whole(steps, "steps"),
             "every": _whole(every, "every"),
-            "measures": _measures(measures)[0], "own_measures": _measures(measures)[1],
+            "measures": names, "own_measures": own,
             "until": _rules(until), "points": _points_table(points), "states": _grids(states)}
 
 
