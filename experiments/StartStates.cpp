@@ -181,6 +181,24 @@ StartGrid ReadCsv(const std::string& text, const std::string& where) {
     return StartOfStates(std::move(states), rows, cols, where);
 }
 
+// The .npy file's bytes before the states.
+std::string NpyHeader(const StartGrid& start) {
+    std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(start.rows) + ", " +
+                         std::to_string(start.cols) + "), }";
+    // Padded with blanks to a line end, so that the states begin on a
+    // 64-byte boundary, as NumPy writes them.
+    const std::size_t used = kNpyMagicSize + 4 + header.size() + 1;
+    header.append((64 - used % 64) % 64, ' ');
+    header += '\n';
+    std::string file(kNpyMagic, kNpyMagicSize);
+    file += '\x01';
+    file += '\x00';
+    file += static_cast<char>(header.size() & 0xFF);
+    file += static_cast<char>(header.size() >> 8);
+    file += header;
+    return file;
+}
+
 }  // namespace
 
 StartGrid StartOfStates(std::vector<double> states, std::int64_t rows, std::int64_t cols, const std::string& option) {
@@ -194,7 +212,11 @@ StartGrid StartOfStates(std::vector<double> states, std::int64_t rows, std::int6
     start.rows = static_cast<std::int32_t>(rows);
     start.cols = static_cast<std::int32_t>(cols);
     start.states = std::make_shared<const std::vector<double>>(std::move(states));
-    start.digest = Sha256::HexDigestOf(NpyFile(start));
+    // NpyFile's digest, without a copy of the states.
+    Sha256 digest;
+    digest.Add(NpyHeader(start));
+    digest.Add(start.states->data(), start.states->size() * sizeof(double));
+    start.digest = digest.HexDigest();
     return start;
 }
 
@@ -215,19 +237,7 @@ StartGrid ReadStartFile(const std::filesystem::path& file, const std::string& op
 }
 
 std::string NpyFile(const StartGrid& start) {
-    std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(start.rows) + ", " +
-                         std::to_string(start.cols) + "), }";
-    // Padded with blanks to a line end, so that the states begin on a
-    // 64-byte boundary, as NumPy writes them.
-    const std::size_t used = kNpyMagicSize + 4 + header.size() + 1;
-    header.append((64 - used % 64) % 64, ' ');
-    header += '\n';
-    std::string file(kNpyMagic, kNpyMagicSize);
-    file += '\x01';
-    file += '\x00';
-    file += static_cast<char>(header.size() & 0xFF);
-    file += static_cast<char>(header.size() >> 8);
-    file += header;
+    std::string file = NpyHeader(start);
     const std::size_t at = file.size();
     file.resize(at + start.states->size() * sizeof(double));
     if (!start.states->empty()) std::memcpy(file.data() + at, start.states->data(), start.states->size() * sizeof(double));
