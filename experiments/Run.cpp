@@ -8,7 +8,6 @@
 #include "Random.h"
 #include "Tables.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <stdexcept>
