@@ -46,9 +46,9 @@ def same_figure(stated: list, proven: list) -> bool:
         return stated == proven
 
 
-def python_proof(name: str) -> dict:
-    done = subprocess.run([sys.executable, os.path.join(PROOFS, name), HEADER], capture_output=True, text=True,
-                          cwd=PROOFS)
+def python_proof(name: str, *arguments: str) -> dict:
+    done = subprocess.run([sys.executable, os.path.join(PROOFS, name), HEADER, *arguments], capture_output=True,
+                          text=True, cwd=PROOFS)
     if done.returncode != 0:
         sys.exit(f"proofs: {name} failed: {done.stderr.strip()}")
     return figures_of(done.stdout)
@@ -125,6 +125,7 @@ def main() -> int:
     # r is 0, where the series is exactly 0, or a multiple of 2^-103 (the
     # grid of (1 + r1) c2); its two-sum within 2^-111: from 2^-250 up is ample.
     proven.update(gappa_relative("ln_evaluation.g", proven["ln-r-bound"][0], -250, "ln-evaluation"))
+    proven.update(python_proof("ln_sum.py", proven["ln-r-bound"][0], proven["ln-series"][0], proven["ln-evaluation"][0]))
     for name in ("ln-r-bound", "exp-r-bound"):  # handed on, stated nowhere
         proven.pop(name)
     failures = [f"{name} is not proven ({' '.join(value)})" for name, value in proven.items() if value == ["no"]]

@@ -44,7 +44,8 @@ for j in reached:
     c2 = fine[j + 96]
     for r1 in (low, high):
         r_bound = max(r_bound, abs((1 + r1) * c2 - 1))
-# The two-sums that form r leave it within 2^-104 |r| + 2^-111 of exact.
+# The roundings that form r leave it within 2^-111 of exact (ln_sum.py
+# proves 2^-112.67; r1 itself is exact); 2^-104 |r| more is slack.
 r_bound = r_bound * (1 + Fraction(1, 2**104)) + Fraction(1, 2**111)
 print(f"ln-r1 {tables.log2_up(r1_bound):.2f}")
 print(f"ln-r {tables.log2_up(r_bound):.2f}")
