@@ -17,12 +17,12 @@ struct StepConstants {
 };
 
 // The error bounds of the step's double-double ln and exp, relative, as
-// proven (ln, 2^-95.37) and argued (exp) beside them in StepArithmetic.inc (the tests
-// measure them against MPFR and hold them to these), and the bound their 64-bit roundings take
-// instead: kLnExpMargin wider, in units of the result's 64th bit (2^(E -
-// 63) for a result in [2^E, 2^(E + 1))), in which a relative 2^-85 is at
-// most 2^-21 units. The margin leaves about one argument in 2^20 to the
-// rule's own functions.
+// proven (ln, 2^-95.37) and argued (exp) beside them in StepArithmetic.inc
+// (the tests measure them against MPFR and hold them to these), and the
+// bound their 64-bit roundings take instead: kLnExpMargin wider, in units of
+// the result's 64th bit (2^(E - 63) for a result in [2^E, 2^(E + 1))), in
+// which a relative 2^-85 is at most 2^-21 units. The margin leaves about one
+// argument in 2^20 to the rule's own functions.
 inline constexpr double kLnRelativeError = 0x1p-95;
 inline constexpr double kExpRelativeError = 0x1p-100;
 inline constexpr double kLnExpMargin = 0x1p10;
