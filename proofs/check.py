@@ -119,6 +119,7 @@ def main() -> int:
     proven.update(python_proof("tables_check.py"))
     proven.update(python_proof("ln_reduction.py"))
     proven.update(python_proof("exp_reduction.py"))
+    proven.update(python_proof("roundings.py"))
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
     proven.update(sollya_proof("exp_series.sollya", f"R = {proven['exp-r-bound'][0]};"))
     proven.update(gappa_proof("exp_evaluation.g", {"R": proven["exp-r-bound"][0]}, "exp-evaluation"))
