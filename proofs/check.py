@@ -8,7 +8,8 @@ states the figure right before its name in brackets, "|r| <= 2^-15.99
 [ln-r]", "entries 11 .. 181 [ln-fine-entries]", "exact [exp-r0-exact]".
 Fails when a proof fails, when a proven fact does not hold, when a
 comment's figure is not the proof's, or when a proof's figure or a
-comment's name is not found. Usage: proofs/check.py [SOURCE_ROOT]."""
+comment's name is not found. A fact reads "exact [name]" or "checked
+[name]". Usage: proofs/check.py [SOURCE_ROOT]."""
 import concurrent.futures
 import math
 import os
@@ -120,6 +121,7 @@ def main() -> int:
     proven.update(python_proof("ln_reduction.py"))
     proven.update(python_proof("exp_reduction.py"))
     proven.update(python_proof("roundings.py"))
+    proven.update(python_proof("rounding_model.py"))
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
     proven.update(sollya_proof("exp_series.sollya", f"R = {proven['exp-r-bound'][0]};"))
     proven.update(gappa_proof("exp_evaluation.g", {"R": proven["exp-r-bound"][0]}, "exp-evaluation"))
@@ -134,7 +136,7 @@ def main() -> int:
     for path in SOURCES:
         with open(path) as file:
             text = file.read()
-        for match in re.finditer(r"(?:2\^(-?[0-9.]+)|(\d+) \.\. (\d+)|(exact)) \[([a-z0-9-]+)\]", text):
+        for match in re.finditer(r"(?:2\^(-?[0-9.]+)|(\d+) \.\. (\d+)|(exact|checked)) \[([a-z0-9-]+)\]", text):
             power, low, high, fact, name = match.groups()
             figure = [power] if power else [low, high] if low else ["yes"]
             stated.setdefault(name, []).append((figure, os.path.relpath(path, ROOT), text.count("\n", 0, match.start()) + 1))

@@ -6,11 +6,11 @@ from fractions import Fraction
 
 
 def floor_log2(x: Fraction) -> int:
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while Fraction(2) ** e > x:
+    # e with 2^e <= |x| < 2^(e+1), for x not 0, in integers.
+    n, d = abs(x.numerator), x.denominator
+    e = n.bit_length() - d.bit_length()
+    if (n < d << e) if e >= 0 else (n << -e < d):
         e -= 1
-    while Fraction(2) ** (e + 1) <= x:
-        e += 1
     return e
 
 
