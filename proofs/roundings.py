@@ -17,7 +17,17 @@ two-double products, low1 = a.l + b.h and low2 = low1.h + b.l exact
 two-sums, the result a.h + fl(low2.h + fl(low1.l + low2.l)): two
 roundings, relative to |alpha L|, then in units of the result's 64th bit
 (more than 2^-64 |alpha L|, counting the binade below a power of two):
-product-error. Usage: roundings.py (a header argument is ignored)."""
+product-error.
+
+The one test (OneTestDecides): the rule's E lies within 2^-64 S (1 +
+2^-40) of T = exp(alpha ln Q), S = |alpha| + 2 |P| + 1 with the rule's P,
+and the approximation A within 2^-74 S of T (the short ln's and exp's
+errors as argued beside them); P within 2^-50 |p.h| + 2^-75 |alpha| of
+p.h, so S within 2^-49 of spread = |alpha| + 2 |p.h| + 1. A and T lie below
+2^53 ulps of e.h: E within 2^-11 spread (1 + x) units of A, x the figure
+one-test-reach; the code's reach, spread (two roundings) times 1 + 2^-6
+(one more), must exceed it. Usage: roundings.py (a header argument is
+ignored)."""
 from fractions import Fraction
 
 import tables
@@ -54,6 +64,15 @@ def product_error() -> Fraction:
     return relative * 2**64 / (1 - 2 * U)
 
 
+def one_test_reach() -> Fraction:
+    t = Fraction(1, 2**74) * 2**20 * 2  # T / A - 1, and more, for spread < 2^20
+    factor = (1 + Fraction(1, 2**40) + Fraction(1, 2**10)) * (1 + Fraction(1, 2**49)) * (1 + t)
+    reach = Fraction(0x104, 0x100) * (1 - U) ** 3
+    assert reach > factor, "the one test's reach is narrower than the bound on E"
+    return factor - 1
+
+
 print(f"grey-error-30 {tables.log2_up(max(grey_error(k) for k in range(-2, 30))):.2f}")
 print(f"grey-error-50 {tables.log2_up(max(grey_error(k) for k in range(-2, 50))):.2f}")
 print(f"product-error {tables.log2_up(product_error()):.2f}")
+print(f"one-test-reach {tables.log2_up(one_test_reach()):.2f}")

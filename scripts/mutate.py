@@ -63,7 +63,10 @@ MUTANTS = [
      "const Vd reach = spread * 0x1.04p-11;", "const Vd reach = spread * 0x1.04p-21;"),
     ("one-test-room", "the one test's room at the midpoints removed", KERNEL,
      "return (units + reach < 0.5 - 0x1p-30) & (units - reach > 0x1p-30 - below);",
-     "return (units + reach < 0.5) & (units - reach > -below);"),
+     "return (units + reach < 0.5) & (units - reach > -below);",
+     "equivalent: units + reach and units - reach are compared with doubles, 1/2 and -below, which their "
+     "roundings never cross, and the reach already exceeds the bound on E (one-test-reach); the room only "
+     "leaves cells within 2^-30 units of the band to the four tests"),
     ("ln-fine-entry", "a fine ln table entry's reciprocal's last bit flipped", TABLES,
      "    {16826512u, {{0xffffff3fb847ebb3u,", "    {16826513u, {{0xffffff3fb847ebb3u,"),
     ("ln-fine-constant", "a fine ln table constant's last bit flipped", TABLES,
