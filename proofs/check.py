@@ -125,6 +125,8 @@ def main() -> int:
     proven.update(sollya_proof("ln_series.sollya", f"R = {proven['ln-r-bound'][0]};"))
     proven.update(sollya_proof("exp_series.sollya", f"R = {proven['exp-r-bound'][0]};"))
     proven.update(gappa_proof("exp_evaluation.g", {"R": proven["exp-r-bound"][0]}, "exp-evaluation"))
+    proven.update(python_proof("exp_sum.py", proven["exp-r-bound"][0], proven["exp-series"][0],
+                               proven["exp-evaluation"][0]))
     # r is 0, where the series is exactly 0, or a multiple of 2^-103 (the
     # grid of (1 + r1) c2); its two-sum within 2^-111: from 2^-250 up is ample.
     proven.update(gappa_relative("ln_evaluation.g", proven["ln-r-bound"][0], -250, "ln-evaluation"))
