@@ -17,7 +17,7 @@ struct StepConstants {
 };
 
 // The error bounds of the step's double-double ln and exp, relative, as
-// proven beside them in StepArithmetic.inc (2^-95.37 and 2^-100.66)
+// proven beside them in StepArithmetic.inc (2^-95.36 and 2^-100.66)
 // (the tests measure them against MPFR and hold them to these), and the
 // bound their 64-bit roundings take instead: kLnExpMargin wider, in units of
 // the result's 64th bit (2^(E - 63) for a result in [2^E, 2^(E + 1))), in

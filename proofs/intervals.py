@@ -26,8 +26,9 @@ def double(x: Fraction) -> Fraction:
 class Range:
     """The values a quantity can take; a constant where lo == hi."""
 
-    def __init__(self, lo, hi=None):
-        self.lo, self.hi = Fraction(lo), Fraction(lo if hi is None else hi)
+    def __init__(self, a, b=None):
+        a, b = Fraction(a), Fraction(a if b is None else b)
+        self.lo, self.hi = min(a, b), max(a, b)
 
     def constant(self) -> bool:
         return self.lo == self.hi
