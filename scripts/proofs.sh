@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The machine's proofs of the fast kernel's bounds (proofs/: the tables'
 # values in exact rationals, Sollya for the series' truncations, Gappa for
-# their evaluation), held against the
-# figures the kernel's comments state; then the same check on a copy of the
-# source with a figure changed, which it must refuse.
+# their evaluation, the other chains of roundings in exact rationals, the
+# rounding decisions on every input of a scaled-down model), held against
+# the figures the kernel's comments state; then the same check on a copy
+# of the source with a figure changed, which it must refuse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in sollya gappa; do
