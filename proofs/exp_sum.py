@@ -19,12 +19,9 @@ its evaluation, relative."""
 import sys
 from fractions import Fraction
 
-import mpmath
-
 import tables
 from intervals import half_ulp
 
-mpmath.mp.prec = 300
 source = tables.text(sys.argv[1])
 R = Fraction(float.fromhex(sys.argv[2]))
 U = Fraction(1, 2**53)
@@ -33,11 +30,6 @@ h, m, t = tables.split(L, 26)
 left_of_L = max(abs(L + Fraction(1, 2**240) - h - m - t), abs(L - h - m - t))
 K_MOST = 2**26  # |k| <= 2^26.00 [exp-k]
 P_LOW = Fraction(1, 2**44)  # |p.l| <= ulp(709) / 2
-
-
-def figure(f: str) -> Fraction:
-    mantissa, exponent = (mpmath.mpf(2) ** mpmath.mpf(f)).man_exp
-    return Fraction(mantissa) * Fraction(2) ** exponent * (1 + Fraction(1, 2**200))
 
 
 def reduction_error() -> Fraction:
@@ -72,7 +64,7 @@ def main() -> None:
     first = multiply_error(2 * U, 2 * U)
     second = multiply_error(U, U)
     total = Fraction(1)
-    for part in (table, table, first, second, figure(sys.argv[3]), figure(sys.argv[4]), reduction):
+    for part in (table, table, first, second, tables.figure_bound(sys.argv[3]), tables.figure_bound(sys.argv[4]), reduction):
         total *= 1 + part
     print(f"exp-reduction-error {tables.log2_up(r_error):.2f}")
     print(f"exp-approximation {tables.log2_up(total - 1):.2f}")

@@ -20,7 +20,6 @@ evaluation relative to |r|. Prints the figure
 of the bound (ln-approximation), the figure of the fine reduction's
 absolute error, and whether r1 is exact (ln-r1-exact): q.l, the low part of
 a 64-bit rounding, has at most 11 significant bits."""
-import re
 import sys
 from fractions import Fraction
 
@@ -33,15 +32,8 @@ mpmath.mp.prec = 300
 source = tables.text(sys.argv[1])
 
 
-def as_fraction(x) -> Fraction:
-    # An mpmath number's exact value.
-    mantissa, exponent = x.man_exp
-    return Fraction(mantissa) * Fraction(2) ** exponent
-
-
 R = Fraction(float.fromhex(sys.argv[2]))
-# 2^f for each figure, rounded up well above 300 bits' error.
-series_relative = sum(as_fraction(mpmath.mpf(2) ** mpmath.mpf(f)) * (1 + Fraction(1, 2**200)) for f in sys.argv[3:5])
+series_relative = sum(tables.figure_bound(f) for f in sys.argv[3:5])
 TINY = Fraction(1, 2**240)  # a constant lies within this below its value
 
 
@@ -56,16 +48,9 @@ def double_double(value: Fraction):
 
 def entries(table: str, scale: int) -> list:
     # (c, -ln c's two doubles, their distance from -ln c) of every entry.
-    body = source[source.index(f"{table}[193] = {{"):]
-    body = body[:body.index("};")]
     found = []
-    for reciprocal, limbs in zip(tables.reciprocals(source, table),
-                                 re.findall(r"\{\{(0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u\}\}", body)):
-        value = 0
-        for limb in limbs:
-            value = value << 64 | int(limb, 16)
-        constant = Fraction(value - (1 << 256) if value >> 255 else value, 2**240)
-        high, low, rest = double_double(constant)
+    for reciprocal, value in zip(tables.reciprocals(source, table), tables.table_constants(source, table)):
+        high, low, rest = double_double(Fraction(value, 2**240))
         found.append((Fraction(reciprocal, 2**scale), high, low, abs(rest) + TINY))
     return found
 
@@ -80,11 +65,11 @@ assert (ln2_high * 2**42).denominator == 1 and ln2_high < 1
 
 
 def ln_up(x: Fraction) -> Fraction:
-    return as_fraction(mpmath.log(mpmath.mpf(x.numerator) / x.denominator)) + Fraction(1, 2**250)
+    return tables.exact(mpmath.log(mpmath.mpf(x.numerator) / x.denominator)) + Fraction(1, 2**250)
 
 
 def ln_down(x: Fraction) -> Fraction:
-    return as_fraction(mpmath.log(mpmath.mpf(x.numerator) / x.denominator)) - Fraction(1, 2**250)
+    return tables.exact(mpmath.log(mpmath.mpf(x.numerator) / x.denominator)) - Fraction(1, 2**250)
 
 
 # The coarse step: m in [0.75, 1.5) and ml (|ml| <= 2^-53) as the entry i =

@@ -4,6 +4,8 @@ import math
 import re
 from fractions import Fraction
 
+import mpmath
+
 HEADER = "platform/rtl/ElementaryTables.h"
 
 
@@ -24,16 +26,40 @@ def reciprocals(source: str, table: str) -> list:
     return [int(value) for value in re.findall(r"\{(\d+)u, \{\{", body)]
 
 
+LIMBS = r"\{\{(0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u\}\}"
+
+
+def stored(limbs) -> int:
+    # Four limbs, most significant first, as the 256-bit two's complement value they hold.
+    value = 0
+    for limb in limbs:
+        value = value << 64 | int(limb, 16)
+    return value - (1 << 256) if value >> 255 else value
+
+
+def table_constants(source: str, table: str) -> list:
+    # Every constant of a table as its stored integer (value 2^240, truncated).
+    body = source[source.index(f"{table}["):]
+    body = body[:body.index("};")]
+    return [stored(limbs) for limbs in re.findall(LIMBS, body)]
+
+
 def constant(source: str, name: str) -> Fraction:
     # A constant's value 2^240, truncated toward minus infinity (within 2^-240 below it).
-    found = re.search(r"constexpr Constant " + name + r" = \{\{(0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u\}\};",
-                      source)
-    value = 0
-    for limb in found.groups():
-        value = value << 64 | int(limb, 16)
-    if value >> 255:
-        value -= 1 << 256
-    return Fraction(value, 2**240)
+    found = re.search(r"constexpr Constant " + name + r" = " + LIMBS + ";", source)
+    return Fraction(stored(found.groups()), 2**240)
+
+
+def exact(x) -> Fraction:
+    # An mpmath number's value.
+    mantissa, exponent = x.man_exp
+    return Fraction(mantissa) * Fraction(2) ** exponent
+
+
+def figure_bound(figure: str) -> Fraction:
+    # 2^figure for a proven figure, at 300 bits, raised by far more than their error.
+    with mpmath.workprec(300):
+        return exact(mpmath.mpf(2) ** mpmath.mpf(figure)) * (1 + Fraction(1, 2**200))
 
 
 def split(x: Fraction, high_bits: int, low_bits: int = 53):

@@ -17,18 +17,6 @@ mpmath.mp.prec = 500
 source = tables.text(sys.argv[1] if len(sys.argv) > 1 else tables.HEADER)
 
 
-def constants(name: str) -> list:
-    body = source[source.index(f"{name}["):]
-    body = body[:body.index("};")]
-    values = []
-    for limbs in re.findall(r"\{\{(0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u, (0x[0-9a-f]+)u\}\}", body):
-        value = 0
-        for limb in limbs:
-            value = value << 64 | int(limb, 16)
-        values.append(value - (1 << 256) if value >> 255 else value)
-    return values
-
-
 def limbs(name: str) -> list:
     body = source[source.index(f"{name}["):]
     body = body[:body.index("};")]
@@ -66,13 +54,13 @@ coarse_c = [mpmath.mpf(c) / 2**16 for c in tables.reciprocals(source, "kLnTable"
 fine_c = [mpmath.mpf(c) / 2**24 for c in tables.reciprocals(source, "kLnFineTable")]
 next_ln = limbs("kLnTableNextLimb")
 next_exp2 = limbs("kExp2TableNextLimb")
-for i, (c, stored) in enumerate(zip(coarse_c, constants("kLnTable"))):
+for i, (c, stored) in enumerate(zip(coarse_c, tables.table_constants(source, "kLnTable"))):
     expect("kLnTable", i, -mpmath.log(c), stored, next_ln[i])
-for i, (c, stored) in enumerate(zip(fine_c, constants("kLnFineTable"))):
+for i, (c, stored) in enumerate(zip(fine_c, tables.table_constants(source, "kLnFineTable"))):
     expect("kLnFineTable", i, -mpmath.log(c), stored)
-for j, stored in enumerate(constants("kExp2Table")):
+for j, stored in enumerate(tables.table_constants(source, "kExp2Table")):
     expect("kExp2Table", j, mpmath.mpf(2) ** (mpmath.mpf(j) / 256), stored, next_exp2[j])
-for j, stored in enumerate(constants("kExp2FineTable")):
+for j, stored in enumerate(tables.table_constants(source, "kExp2FineTable")):
     expect("kExp2FineTable", j, mpmath.mpf(2) ** (mpmath.mpf(j) / 65536), stored)
 # Each reciprocal close to the value it stands for: c1 near 256 / i, c2 near 1 / (1 + i 2^-15).
 for i, c in enumerate(coarse_c):
